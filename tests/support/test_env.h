@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "base/clock.h"
+
+namespace z310::test {
+
+// Installs a fake clock for the lifetime of the object.
+class FakeClockScope {
+public:
+    explicit FakeClockScope(double stepMs = 1.0) : clock_(stepMs) { SetClock(&clock_); }
+    ~FakeClockScope() { SetClock(nullptr); }
+    FakeClock& clock() { return clock_; }
+
+private:
+    FakeClock clock_;
+};
+
+// A temporary program folder: ExeFolder() points at it while the object lives.
+class ProgramFolderScope {
+public:
+    ProgramFolderScope();
+    ~ProgramFolderScope();
+    QString Path() const;  // with trailing separator
+    QString ConfigPath() const { return Path() + "config/"; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Limits the size of files this process writes while the object lives, so that a test can
+// make a save fail as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+
+private:
+    unsigned long old_;
+    void* oldHandler_;
+};
+
+// The build's program folder (executables, skins, ...).
+QString BuiltProgramFolder();
+
+}  // namespace z310::test
