@@ -1,0 +1,182 @@
+#include "base/clock.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace z310 {
+
+namespace {
+
+SystemClock& SystemInstance() {
+    static SystemClock clock;
+    return clock;
+}
+
+Clock* g_clock = nullptr;
+
+struct Hooks {
+    std::map<PumpHookId, std::function<void()>> hooks;
+    PumpHookId next = 1;
+};
+
+Hooks& TheHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ProcessPendingEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class QtTimerImpl final : public TimerImpl {
+public:
+    explicit QtTimerImpl(std::function<void()> onTimeout) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(onTimeout));
+    }
+    void Start(int intervalMs) override { timer_.start(intervalMs); }
+    void Stop() override { timer_.stop(); }
+    bool IsActive() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+Clock& TheClock() { return g_clock ? *g_clock : SystemInstance(); }
+
+void SetClock(Clock* clock) { g_clock = clock; }
+
+PumpHookId AddPumpHook(std::function<void()> hook) {
+    auto& h = TheHooks();
+    PumpHookId id = h.next++;
+    h.hooks.emplace(id, std::move(hook));
+    return id;
+}
+
+void RemovePumpHook(PumpHookId id) { TheHooks().hooks.erase(id); }
+
+void RunPumpHooks() {
+    // A hook may add or remove hooks, so walk a snapshot of the ids.
+    std::vector<PumpHookId> ids;
+    for (auto& [id, hook] : TheHooks().hooks) ids.push_back(id);
+    for (PumpHookId id : ids) {
+        auto it = TheHooks().hooks.find(id);
+        if (it != TheHooks().hooks.end()) {
+            auto hook = it->second;
+            hook();
+        }
+    }
+}
+
+SystemClock::SystemClock() : originNs_(SteadyNs()) {}
+
+uint32_t SystemClock::TickCount() const { return static_cast<uint32_t>(NowMs()); }
+
+double SystemClock::NowMs() const { return static_cast<double>(SteadyNs() - originNs_) / 1e6; }
+
+void SystemClock::PumpOnce() {
+    ProcessPendingEvents();
+    RunPumpHooks();
+}
+
+void SystemClock::BlockFor(double ms) {
+    const double end = NowMs() + ms;
+    while (NowMs() < end) std::this_thread::yield();
+}
+
+std::unique_ptr<TimerImpl> SystemClock::MakeTimer(std::function<void()> onTimeout) {
+    return std::make_unique<QtTimerImpl>(std::move(onTimeout));
+}
+
+struct FakeClock::Entry {
+    std::function<void()> onTimeout;
+    bool active = false;
+    int interval = 0;
+    double due = 0;
+};
+
+class FakeTimer final : public TimerImpl {
+public:
+    FakeTimer(FakeClock& clock, std::function<void()> onTimeout) : clock_(&clock) {
+        entry_ = std::make_unique<FakeClock::Entry>();
+        entry_->onTimeout = std::move(onTimeout);
+        clock_->timers_.push_back(entry_.get());
+    }
+    ~FakeTimer() override {
+        auto& t = clock_->timers_;
+        t.erase(std::remove(t.begin(), t.end(), entry_.get()), t.end());
+    }
+    void Start(int intervalMs) override {
+        entry_->interval = std::max(intervalMs, 0);
+        entry_->due = clock_->now_ + entry_->interval;
+        entry_->active = true;
+    }
+    void Stop() override { entry_->active = false; }
+    bool IsActive() const override { return entry_->active; }
+
+private:
+    FakeClock* clock_;
+    std::unique_ptr<FakeClock::Entry> entry_;
+};
+
+FakeClock::FakeClock(double stepMs, double startMs) : now_(startMs), step_(stepMs) {}
+
+FakeClock::~FakeClock() = default;
+
+uint32_t FakeClock::TickCount() const { return static_cast<uint32_t>(now_); }
+
+void FakeClock::PumpOnce() {
+    ProcessPendingEvents();
+    RunPumpHooks();
+    Advance(step_);
+}
+
+void FakeClock::Advance(double ms) {
+    const double end = now_ + ms;
+    // Fire timers in due order, with the clock standing at each due time.
+    for (;;) {
+        Entry* next = nullptr;
+        for (Entry* e : timers_)
+            if (e->active && e->due <= end && (!next || e->due < next->due)) next = e;
+        if (!next) break;
+        now_ = std::max(now_, next->due);
+        next->due = now_ + std::max(next->interval, 1);
+        auto fire = next->onTimeout;
+        fire();
+    }
+    now_ = end;
+}
+
+std::unique_ptr<TimerImpl> FakeClock::MakeTimer(std::function<void()> onTimeout) {
+    return std::make_unique<FakeTimer>(*this, std::move(onTimeout));
+}
+
+Timer::Timer(std::function<void()> onTimeout) : impl_(TheClock().MakeTimer(std::move(onTimeout))) {}
+
+Timer::~Timer() = default;
+
+void Timer::Start() { impl_->Start(interval_); }
+
+void Timer::Start(int ms) {
+    interval_ = ms;
+    impl_->Start(ms);
+}
+
+void Timer::Stop() { impl_->Stop(); }
+
+bool Timer::IsActive() const { return impl_->IsActive(); }
+
+}  // namespace z310

@@ -1,0 +1,27 @@
+#include "base/wait.h"
+
+#include "base/clock.h"
+
+namespace z310 {
+
+namespace {
+bool g_terminating = false;
+}
+
+bool AppTerminating() { return g_terminating; }
+
+void SetAppTerminating(bool terminating) { g_terminating = terminating; }
+
+void WaitPumping(int ms) {
+    Clock& clock = TheClock();
+    const double start = clock.NowMs();
+    while (!AppTerminating() && clock.NowMs() - start < ms) clock.PumpOnce();
+}
+
+void RestartTimer(Timer& timer, bool force) {
+    if (!force && !timer.IsActive()) return;
+    timer.Stop();
+    timer.Start();
+}
+
+}  // namespace z310
