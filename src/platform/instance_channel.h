@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace z310 {
+
+// The per-user channel between instances that stands in for the named semaphore and the
+// window messages of the original platform. One lock file says an instance runs; its
+// local socket carries messages with their numbers and parameters unchanged.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    // name: the instance identity ("Corvanta Z310-PWX Semaphore").
+    explicit InstanceChannel(const QString& name);
+    ~InstanceChannel() override;
+
+    // Takes the instance lock; false when another instance of this user holds it.
+    bool Acquire();
+    // Starts accepting messages from other instances of the same user.
+    bool Listen();
+    void Close();
+
+    struct Peer {
+        bool found = false;
+        qint64 pid = 0;  // the running instance's process, from the socket's credentials
+    };
+    // Sends one message to the running instance, as a posted window message would be.
+    Peer Post(uint32_t message, uint32_t wParam, uint32_t lParam, int timeoutMs = 1000);
+
+    // The folder that holds the lock and the socket: user-only access.
+    static QString RuntimeFolder();
+
+signals:
+    void MessageReceived(uint32_t message, uint32_t wParam, uint32_t lParam);
+
+private:
+    void OnConnection();
+    QString BaseName() const;
+
+    QString name_;
+    int lockFd_ = -1;
+    std::unique_ptr<QLocalServer> server_;
+};
+
+// True when pid belongs to this user and runs an executable of the same file name as ours.
+bool IsSameProgram(qint64 pid);
+// Waits for pid to end; kills it when it has not ended after timeoutMs and is this program.
+void EndProcess(qint64 pid, int timeoutMs);
+
+}  // namespace z310
