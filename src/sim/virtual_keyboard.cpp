@@ -1,0 +1,222 @@
+#include "sim/virtual_keyboard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "device/keyboard_protocol.h"
+#include "sim/sim_transport.h"
+
+namespace z310::sim {
+
+namespace {
+
+int VersionFromEnvironment() {
+    const char* text = std::getenv("Z310_SIM_VERSION");
+    if (!text || !*text) return 6;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 0);
+    return (end && *end == '\0' && v >= 0 && v <= 0xFFFF) ? static_cast<int>(v) : 6;
+}
+
+void Emit(std::vector<uint8_t>& d, std::initializer_list<int> bytes) {
+    for (int b : bytes) d.push_back(static_cast<uint8_t>(b));
+}
+
+}  // namespace
+
+void SimFirmware::OnOutput(VirtualKeyboard& keyboard, const uint8_t* report, size_t length) {
+    if (length > kbd::kOutCommand) keyboard.SendCode(report[kbd::kOutCommand]);
+}
+
+bool SimFirmware::OnGetFeature(VirtualKeyboard&, int, uint8_t* payload, size_t length) {
+    std::memset(payload, 0, length);
+    return true;
+}
+
+bool SimFirmware::OnSetFeature(VirtualKeyboard&, int, const uint8_t*, size_t) { return true; }
+
+VirtualKeyboard::VirtualKeyboard(SimTransport& link)
+    : link_(link),
+      firmware_(std::make_unique<SimFirmware>()),
+      bootLoader_(std::make_unique<BootLoader>(*this)),
+      trace_(TheClock().NowMs()),
+      version_(VersionFromEnvironment()),
+      latencyMs_(1.0),
+      hook_(AddPumpHook([this] { Service(); })),
+      timer_([this] { Service(); }) {}
+
+VirtualKeyboard::~VirtualKeyboard() { RemovePumpHook(hook_); }
+
+std::vector<uint8_t> VirtualKeyboard::ReportDescriptor() {
+    std::vector<uint8_t> d;
+    Emit(d, {0x06, kbd::kUsagePage & 0xFF, kbd::kUsagePage >> 8});  // usage page (vendor)
+    Emit(d, {0x0A, kbd::kUsage & 0xFF, kbd::kUsage >> 8});          // usage
+    Emit(d, {0xA1, 0x01});                                           // application collection
+    Emit(d, {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08});             // bytes 0..255
+    Emit(d, {0x85, kbd::kReportId, 0x09, 0x01, 0x95, kbd::kInputDataBytes, 0x81, 0x02});
+    Emit(d, {0x85, kbd::kReportId, 0x09, 0x02, 0x95, kbd::kInputDataBytes, 0x91, 0x02});
+    for (const kbd::FeatureReport& f : kbd::kFeatureReports)
+        Emit(d, {0x85, f.id, 0x09, 0x03, 0x96, f.length & 0xFF, f.length >> 8, 0xB1, 0x02});
+    Emit(d, {0xC0});
+    return d;
+}
+
+QString VirtualKeyboard::ProductString() { return QStringLiteral("Corvanta Z310 Virtual Keyboard"); }
+
+void VirtualKeyboard::SetFirmware(std::unique_ptr<SimFirmware> firmware) {
+    firmware_ = std::move(firmware);
+}
+
+void VirtualKeyboard::Plug() {
+    if (plugged_) return;
+    plugged_ = true;
+    ++instance_;
+    trace_.Plug(TheClock().NowMs(), true, instance_);
+    bootLoader_->OnPlug();
+    firmware_->OnPlug(*this);
+    link_.Plugged(*this);
+}
+
+void VirtualKeyboard::Unplug() {
+    if (!plugged_) return;
+    plugged_ = false;
+    queue_.clear();
+    timer_.Stop();
+    trace_.Plug(TheClock().NowMs(), false, instance_);
+    link_.Unplugged(*this);
+}
+
+void VirtualKeyboard::SendInput(const uint8_t* report, size_t length) {
+    if (!plugged_) return;
+    const double now = TheClock().NowMs();
+    trace_.Report(now, false, "in", report, length);
+    Queue(now + latencyMs_, false, report, length);
+}
+
+void VirtualKeyboard::SendCode(uint8_t code) {
+    if (faults_.dropAcks > 0) {
+        --faults_.dropAcks;
+        return;
+    }
+    if (faults_.wrongAcks > 0) {
+        --faults_.wrongAcks;
+        code = static_cast<uint8_t>(code ^ 0x80);
+    }
+    uint8_t report[kbd::kReportLength] = {};
+    report[0] = kbd::kReportId;
+    report[1] = code;
+    SendInput(report, sizeof report);
+}
+
+int VirtualKeyboard::HostWriteOutput(const uint8_t* report, size_t length) {
+    if (!plugged_) return -1;
+    Queue(TheClock().NowMs() + latencyMs_, true, report, length);
+    return static_cast<int>(length);
+}
+
+bool VirtualKeyboard::FeatureDeclared(int reportId, size_t* payload) const {
+    for (const kbd::FeatureReport& f : kbd::kFeatureReports) {
+        if (f.id != reportId) continue;
+        *payload = f.length;
+        return true;
+    }
+    return false;
+}
+
+bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
+    if (!plugged_ || length == 0) return false;
+    Clock& clock = TheClock();
+    const int id = buffer[0];
+    clock.BlockFor(latencyMs_);
+    trace_.GetFeatureRequest(clock.NowMs(), id);
+    size_t declared = 0;
+    bool ok = FeatureDeclared(id, &declared);
+    if (ok && faults_.refuseFeatures > 0) {
+        --faults_.refuseFeatures;
+        ok = false;
+    }
+    std::vector<uint8_t> reply(declared + 1, 0);
+    reply[0] = static_cast<uint8_t>(id);
+    if (ok && bootLoader_->Claims(id)) {
+        std::memcpy(reply.data(), buffer, std::min(length, reply.size()));
+        ok = bootLoader_->OnGetFeature(id, reply.data() + 1, declared);
+    } else if (ok) {
+        ok = firmware_->OnGetFeature(*this, id, reply.data() + 1, declared);
+    }
+    if (!ok) {
+        trace_.Refused(clock.NowMs(), "get-feature", id);
+        clock.BlockFor(latencyMs_);
+        return false;
+    }
+    if (faults_.wrongFeatureIds > 0) {
+        --faults_.wrongFeatureIds;
+        reply[0] = static_cast<uint8_t>(id + 1);
+    }
+    trace_.Report(clock.NowMs(), false, "get-feature", reply.data(), reply.size());
+    clock.BlockFor(latencyMs_);
+    std::memset(buffer, 0, length);
+    std::memcpy(buffer, reply.data(), std::min(length, reply.size()));
+    return true;
+}
+
+bool VirtualKeyboard::HostSetFeature(const uint8_t* buffer, size_t length) {
+    if (!plugged_ || length == 0) return false;
+    Clock& clock = TheClock();
+    const int id = buffer[0];
+    clock.BlockFor(latencyMs_);
+    trace_.Report(clock.NowMs(), true, "set-feature", buffer, length);
+    size_t declared = 0;
+    bool ok = FeatureDeclared(id, &declared) && length - 1 <= declared;
+    if (ok && faults_.refuseFeatures > 0) {
+        --faults_.refuseFeatures;
+        ok = false;
+    }
+    if (ok)
+        ok = bootLoader_->Claims(id) ? bootLoader_->OnSetFeature(id, buffer + 1, length - 1)
+                                     : firmware_->OnSetFeature(*this, id, buffer + 1, length - 1);
+    if (!ok) trace_.Refused(clock.NowMs(), "set-feature", id);
+    clock.BlockFor(latencyMs_);
+    return ok;
+}
+
+void VirtualKeyboard::Queue(double due, bool toDevice, const uint8_t* bytes, size_t n) {
+    queue_.push_back(Pending{due, toDevice, std::vector<uint8_t>(bytes, bytes + n)});
+    ArmTimer();
+}
+
+void VirtualKeyboard::ArmTimer() {
+    if (queue_.empty()) {
+        timer_.Stop();
+        return;
+    }
+    double next = queue_.front().due;
+    for (const Pending& p : queue_) next = std::min(next, p.due);
+    const double wait = next - TheClock().NowMs();
+    timer_.Start(std::max(0, static_cast<int>(std::ceil(wait))));
+}
+
+void VirtualKeyboard::Service() {
+    const double now = TheClock().NowMs();
+    // Reports travel in order in each direction, so only the head can be due.
+    while (!queue_.empty() && queue_.front().due <= now) {
+        Pending p = std::move(queue_.front());
+        queue_.pop_front();
+        if (p.toDevice) {
+            trace_.Report(p.due, true, "out", p.bytes.data(), p.bytes.size());
+            if (!bootLoader_->Running()) firmware_->OnOutput(*this, p.bytes.data(), p.bytes.size());
+            if (faults_.unplugAfter > 0 && --faults_.unplugAfter == 0) {
+                faults_.unplugAfter = -1;
+                Unplug();
+                return;
+            }
+        } else {
+            link_.DeliverInput(*this, p.bytes.data(), p.bytes.size());
+        }
+        if (!plugged_) return;
+    }
+    ArmTimer();
+}
+
+}  // namespace z310::sim

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "base/clock.h"
+#include "platform/hid_transport.h"
+#include "sim/boot_loader.h"
+#include "sim/trace.h"
+
+namespace z310::sim {
+
+class SimTransport;
+class VirtualKeyboard;
+
+// What runs behind the virtual keyboard's link. This one only acknowledges; the memory
+// model and the boot loader replace it.
+class SimFirmware {
+public:
+    virtual ~SimFirmware() = default;
+    // An output report (report id first) reached the keyboard.
+    virtual void OnOutput(VirtualKeyboard& keyboard, const uint8_t* report, size_t length);
+    // Fills the payload of a declared feature report; false refuses it.
+    virtual bool OnGetFeature(VirtualKeyboard& keyboard, int reportId, uint8_t* payload,
+                              size_t length);
+    virtual bool OnSetFeature(VirtualKeyboard& keyboard, int reportId, const uint8_t* payload,
+                              size_t length);
+    // The keyboard was plugged in again.
+    virtual void OnPlug(VirtualKeyboard&) {}
+};
+
+// Faults a test can inject; each counter is used up as reports pass.
+struct SimFaults {
+    int dropAcks = 0;        // output reports left unacknowledged
+    int wrongAcks = 0;       // acknowledgements that carry another code
+    int refuseFeatures = 0;  // feature requests refused
+    int unplugAfter = -1;    // unplug after this many more output reports
+    int wrongFeatureIds = 0; // feature replies that carry another report id
+};
+
+// A model of the keyboard as the wire sees it.
+class VirtualKeyboard {
+public:
+    explicit VirtualKeyboard(SimTransport& link);
+    ~VirtualKeyboard();
+    VirtualKeyboard(const VirtualKeyboard&) = delete;
+    VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
+
+    static std::vector<uint8_t> ReportDescriptor();
+    static QString ProductString();
+
+    void Plug();
+    void Unplug();
+    bool IsPlugged() const { return plugged_; }
+    int Instance() const { return instance_; }
+    int Version() const { return version_; }
+    // Takes effect at the next plug, as a real device's version would.
+    void SetVersion(int version) { version_ = version; }
+    double LatencyMs() const { return latencyMs_; }
+    void SetLatency(double ms) { latencyMs_ = ms; }
+    SimFaults& Faults() { return faults_; }
+    void SetFirmware(std::unique_ptr<SimFirmware> firmware);
+    SimFirmware& Firmware() { return *firmware_; }
+    // Answers the boot reports, and everything while it runs in place of the firmware.
+    BootLoader& Boot() { return *bootLoader_; }
+    Trace& GetTrace() { return trace_; }
+
+    // Keyboard side: sends an input report (report id first) to the host.
+    void SendInput(const uint8_t* report, size_t length);
+    // An input report with id 8 whose first data byte is code.
+    void SendCode(uint8_t code);
+
+    // Host side, called through the transport's device object.
+    int HostWriteOutput(const uint8_t* report, size_t length);
+    bool HostGetFeature(uint8_t* buffer, size_t length);
+    bool HostSetFeature(const uint8_t* buffer, size_t length);
+
+    // Delivers what is due; runs on every pump pass and from a timer.
+    void Service();
+
+private:
+    struct Pending {
+        double due;
+        bool toDevice;
+        std::vector<uint8_t> bytes;
+    };
+    void Queue(double due, bool toDevice, const uint8_t* bytes, size_t n);
+    void ArmTimer();
+    bool FeatureDeclared(int reportId, size_t* payload) const;
+
+    SimTransport& link_;
+    std::unique_ptr<SimFirmware> firmware_;
+    std::unique_ptr<BootLoader> bootLoader_;
+    Trace trace_;
+    SimFaults faults_;
+    bool plugged_ = false;
+    int instance_ = 0;
+    int version_;
+    double latencyMs_;
+    std::deque<Pending> queue_;
+    PumpHookId hook_;
+    Timer timer_;
+};
+
+}  // namespace z310::sim
