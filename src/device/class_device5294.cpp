@@ -1,0 +1,103 @@
+#include "device/class_device5294.h"
+
+#include <QFile>
+#include <algorithm>
+
+#include "device/firmware_carried.h"
+#include "device/firmware_image.h"
+#include "device/keyboard_protocol.h"
+#include "platform/hid_transport.h"
+
+namespace z310 {
+
+namespace {
+TClassDevice5294* g_keyboard = nullptr;
+
+bool Contains(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+}  // namespace
+
+TClassDevice5294* TheKeyboard() { return g_keyboard; }
+
+QString TClassDevice5294::SettingsFile() { return ProfileSettingsPath(); }
+
+QString TClassDevice5294::ProfileFile(int profile) { return ProfileFilePath(profile); }
+
+TClassDevice5294::TClassDevice5294() : TClassDevice(kbd::kVendorId, kbd::kProductId) {
+    g_keyboard = this;
+    const ProfileSettings settings = ReadProfileSettings();
+    activeProfile = settings.activeProfile;
+    activePage = settings.activePage;
+    homeProfile = editProfile = activeProfile;
+    ClearProgramPaths();
+}
+
+TClassDevice5294::~TClassDevice5294() {
+    if (g_keyboard == this) g_keyboard = nullptr;
+}
+
+int TClassDevice5294::OutputReportId() const { return kbd::kReportId; }
+
+int TClassDevice5294::MinFirmwareVersion() const { return kbd::kMinFirmwareVersion; }
+
+int TClassDevice5294::MaxFirmwareVersion() const { return kbd::kMaxFirmwareVersion; }
+
+bool TClassDevice5294::MatchHidDevice(const HidDevice& device) const {
+    const HidIdentity& id = device.Identity();
+    return device.IsPluggedIn() && id.vendorId == vendorId && id.productId == productId &&
+           id.usagePage == kbd::kUsagePage && id.usage == kbd::kUsage &&
+           id.inputReportLength == kbd::kReportLength &&
+           id.outputReportLength == kbd::kReportLength &&
+           Contains(id.inputReportIds, kbd::kReportId) &&
+           Contains(id.outputReportIds, kbd::kReportId);
+}
+
+void TClassDevice5294::OnConnected() { synchronised = true; }
+
+bool TClassDevice5294::OnInputReport(int reportId, const uint8_t*, int size) {
+    return reportId == kbd::kReportId && size == kbd::kInputDataBytes;
+}
+
+void TClassDevice5294::ResetFirmwareInfo() { RegisterCarriedFirmware(*this); }
+
+bool TClassDevice5294::ParseFirmwareFileName(const QString& name, int* outVersion,
+                                             int* outTotal) const {
+    return ParseKeyboardFirmwareName(name, outVersion, outTotal);
+}
+
+ProfileOwner TClassDevice5294::ProfileState() {
+    return ProfileOwner{activeProfile, editProfile, activePage, programPaths, supported};
+}
+
+bool TClassDevice5294::IsForeignProfileFile(const QString& path) {
+    return z310::IsForeignProfileFile(path);
+}
+
+bool TClassDevice5294::TransferProfileFile(bool import, int profile, const QString& path) {
+    ProfileOwner owner = ProfileState();
+    return z310::TransferProfileFile(owner, import, profile, path);
+}
+
+MacroRecord* TClassDevice5294::MacroKeyRecord(int key, int profile) {
+    return z310::MacroKeyRecord(key, profile, editProfile);
+}
+
+Utf16Field TClassDevice5294::LaunchPathOf(int key, int* outKey, int profile) {
+    return z310::LaunchPathOf(key, outKey, profile, editProfile);
+}
+
+Utf16Field TClassDevice5294::SendTextOf(int key, int* outKey, int profile) {
+    return z310::SendTextOf(key, outKey, profile, editProfile);
+}
+
+Utf16Field TClassDevice5294::ProfileNameOf(int profile, Utf16Field* outProgramPath) {
+    return z310::ProfileNameOf(profile, outProgramPath, editProfile);
+}
+
+void TClassDevice5294::DeleteSettingsFiles() {
+    QFile::remove(SettingsFile());
+    for (int p = 0; p < kProfileCount; ++p) QFile::remove(ProfileFile(p));
+}
+
+}  // namespace z310

@@ -1,0 +1,18 @@
+#include "device/hid_link.h"
+
+namespace z310 {
+
+namespace {
+HidTransport* g_transport = nullptr;
+}
+
+HidTransport* TheHidTransport() { return g_transport; }
+
+void SetHidTransport(HidTransport* transport) { g_transport = transport; }
+
+FirmwareUpdateState& TheFirmwareUpdate() {
+    static FirmwareUpdateState state;
+    return state;
+}
+
+}  // namespace z310
