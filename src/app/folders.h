@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "base/paths.h"
+
+namespace z310 {
+
+inline QString ProgramFolder() { return ExeFolder(); }
+inline QString SkinFolder() { return ExeFolder() + QStringLiteral("skins/"); }
+inline QString ConfigFolder() { return ExeFolder() + QStringLiteral("config/"); }
+
+}  // namespace z310

@@ -1,0 +1,31 @@
+#include <QApplication>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "app/shell_state.h"
+#include "base/plain_message.h"
+#include "platform/instance_channel.h"
+
+#include <QMessageBox>
+
+namespace {
+void MessageBoxHandler(const QString& text) { QMessageBox::critical(nullptr, QString(), text); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "z310-config: no display found; running on the offscreen platform\n");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        z310::SetPlainMessageHandler(MessageBoxHandler);
+
+    z310::InstanceChannel channel(QLatin1String(z310::kInstanceName));
+    z310::TForm1 form;
+    if (!form.Construct(channel, app.arguments().mid(1))) return 0;
+    form.PostCreateStart();
+    return app.exec();
+}

@@ -1,0 +1,248 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+#include "app/folders.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "base/plain_message.h"
+#include "base/wait.h"
+#include "device/class_device.h"
+#include "device/hid_link.h"
+#include "lang/language.h"
+#include "platform/hid_transport.h"
+#include "platform/instance_channel.h"
+
+namespace z310 {
+
+namespace {
+constexpr int kHeartbeatMs = 10000;
+constexpr int kShowRequestWaitMs = 200;
+constexpr int kDestroyWaitMs = 5000;
+
+QIcon LoadIcon(const QString& file) {
+    if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0) return QIcon();
+    return QIcon(file);
+}
+}  // namespace
+
+TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {
+    resize(480, 270);
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
+    channel_ = &channel;
+    ShellState& shell = Shell();
+    shell = ShellState();
+    BuildTray();
+    iconUnplug_ = LoadIcon(ProgramFolder() + QStringLiteral("IconUnplug.ico"));
+    icon_ = LoadIcon(ProgramFolder() + QStringLiteral("Icon.ico"));
+    if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
+    if (AppTerminating() || !ApplicationInit(arguments)) return false;
+    checkUpdate_->setVisible(false);
+    n2_->setVisible(false);
+    heartbeat_ = std::make_unique<Timer>([] { Registry().SendHeartbeats(); });
+    heartbeat_->SetInterval(kHeartbeatMs);
+    shell.InitComplete = true;
+    return true;
+}
+
+bool TForm1::ApplicationInit(const QStringList& arguments) {
+    ShellState& shell = Shell();
+    QApplication::setApplicationDisplayName(QString());
+    setWindowTitle(QString());
+    const CommandLine cmd = ParseCommandLine(arguments);
+    shell.DeleteOnExit = cmd.destroy && cmd.destroyDelete;
+    shell.ShowOnFirstConnect = !cmd.hide;
+    shell.DemoMode = cmd.demo;
+    shell.Simulate = cmd.simulate;
+
+    if (!channel_->Acquire()) {
+        if (cmd.destroy) {
+            const auto peer = channel_->Post(WM_SHELL_CLOSE,
+                                             cmd.destroyDelete ? ShellCodeDelete : ShellCodeNormal,
+                                             ShellMarker);
+            if (peer.found) EndProcess(peer.pid, kDestroyWaitMs);
+        } else if (channel_->Post(WM_SHELL_SHOW, ShellCodeNormal, ShellMarker).found) {
+            WaitPumping(kShowRequestWaitMs);
+        }
+        SetAppTerminating(true);
+        return false;
+    }
+    if (cmd.destroy) {
+        SetAppTerminating(true);
+        return false;
+    }
+    QApplication::setApplicationDisplayName(QLatin1String(kApplicationTitle));
+    if (!CoreStart()) {
+        SetAppTerminating(true);
+        return false;
+    }
+    tray_->setToolTip(QLatin1String(kApplicationTitle));
+    if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
+    SetTrayPlugged(false);
+    // The main window's skin comes with the skin set; until then the plain window stands.
+    if (!channel_->Listen()) {
+        ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
+        SetAppTerminating(true);
+        return false;
+    }
+    setWindowTitle(QLatin1String(kInstanceName));
+    connect(channel_, &InstanceChannel::MessageReceived, this, &TForm1::HandleShellMessage);
+    return true;
+}
+
+bool TForm1::CoreStart() {
+    QDir().mkpath(ConfigFolder());
+    ChooseStartLanguage();
+    StartTransport(Shell().Simulate);
+    if (!Registry().CreateDevices()) {
+        ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
+        return false;
+    }
+    Registry().SetView(this);
+    return true;
+}
+
+void TForm1::PostCreateStart() {
+    ShellState& shell = Shell();
+    if (AppTerminating() || !shell.InitComplete) return;
+    ApplyTexts();
+    tray_->setContextMenu(trayMenu_.get());
+    shell.DevicesStarted = true;
+    if (HidTransport* t = TheHidTransport()) t->Enumerate();
+    Registry().HandleDeviceChange();
+    checkUpdate_->setEnabled(true);
+    heartbeat_->Start();
+    RecountUpdates();
+}
+
+void TForm1::BuildTray() {
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    trayMenu_ = std::make_unique<QMenu>();
+    profileMenu_ = std::make_unique<QMenu>();
+    config_ = trayMenu_->addAction(QString());
+    checkUpdate_ = trayMenu_->addAction(QString());
+    checkUpdate_->setEnabled(false);
+    n2_ = trayMenu_->addSeparator();
+    trayMenu_->addSeparator();
+    exit_ = trayMenu_->addAction(QString());
+    connect(config_, &QAction::triggered, this, [] { Registry().ShowMainWindow(true, false); });
+    connect(exit_, &QAction::triggered, this, &TForm1::RequestExit);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) Registry().ShowMainWindow(true, false);
+            });
+    for (int j = 0; j < TClassDevice::kProfileCount; ++j) {
+        QAction* item = profileMenu_->addAction(QString());
+        connect(item, &QAction::triggered, this, [j] { Registry().SwitchProfile(j, -1); });
+    }
+}
+
+void TForm1::ApplyTexts() {
+    config_->setText(MenuCaption(LanguageText(5)));
+    checkUpdate_->setText(MenuCaption(LanguageText(214)));
+    exit_->setText(MenuCaption(LanguageText(6)));
+    Registry().RefreshProfileMenu();
+}
+
+void TForm1::SetProfileMenu(const QStringList& captions, int defaultItem) {
+    const auto items = profileMenu_->actions();
+    for (int j = 0; j < items.size() && j < captions.size(); ++j) {
+        items[j]->setText(captions[j]);
+        QFont f = items[j]->font();
+        f.setBold(j == defaultItem);
+        items[j]->setFont(f);
+    }
+}
+
+void TForm1::SetTrayPlugged(bool plugged) {
+    config_->setEnabled(plugged);
+    if (!plugged) hide();
+    if (icon_.isNull()) return;
+    tray_->setIcon(plugged || iconUnplug_.isNull() ? icon_ : iconUnplug_);
+}
+
+bool TForm1::ConfigEnabled() const { return config_->isEnabled(); }
+
+void TForm1::ShowWindow() {
+    show();
+    update();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void TForm1::RequestExit() {
+    Shell().ExitRequested = true;
+    close();
+}
+
+void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    ShellState& shell = Shell();
+    const bool fromShell = lParam == ShellMarker;
+    switch (message) {
+        case WM_SHELL_CLOSE:
+            if (!fromShell || (wParam != ShellCodeNormal && wParam != ShellCodeDelete)) return;
+            shell.DeleteOnExit = wParam == ShellCodeDelete;
+            RequestExit();
+            break;
+        case WM_SHELL_SHOW:
+            if (!fromShell || wParam != ShellCodeNormal) return;
+            if (shell.DevicesStarted && shell.InitComplete) Registry().ShowMainWindow(true, false);
+            break;
+        case WM_SHELL_WINDOW_MOVED:
+            if (!fromShell || wParam != ShellCodeNormal) return;
+            for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->RestartLedRefresh();
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    ShellState& shell = Shell();
+    const bool exiting = shell.ExitRequested;
+    if (!exiting) {
+        hide();
+        event->ignore();
+    }
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->DiscardEdits(exiting);
+    if (!exiting) return;
+    event->accept();
+    SetAppTerminating(true);
+    FormDestroy();
+    QApplication::quit();
+}
+
+void TForm1::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    heartbeat_.reset();
+    if (Shell().DeleteOnExit) DeleteSettingsFiles();
+    Registry().SetView(nullptr);
+    Registry().DestroyDevices();
+    StopTransport();
+    if (channel_) channel_->Close();
+    tray_->hide();
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x1E, 0x20, 0x24));
+    p.setPen(QColor(0xE8, 0x3A, 0x3A));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(QColor(0xD0, 0xD4, 0xDA));
+    p.drawText(rect(), Qt::AlignCenter, QLatin1String(kApplicationTitle));
+}
+
+}  // namespace z310

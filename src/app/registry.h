@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace z310 {
+
+class HidDevice;
+class ShellView;
+class TClassDevice;
+
+inline constexpr int DEVICE_MAX_COUNT = 32;
+
+// Every device object of the run, in the order every walk over them takes.
+class DeviceRegistry {
+public:
+    DeviceRegistry();
+    ~DeviceRegistry();
+
+    void SetView(ShellView* view) { view_ = view; }
+
+    bool CreateDevices();
+    void DestroyDevices();
+    TClassDevice* Device(int index) const;
+    int Count() const { return count_; }
+    TClassDevice* Current() const { return Device(currentDevice); }
+
+    bool SelectDevice(int index, bool force);
+    bool SelectNextDevice();
+    bool SelectPreviousDevice();
+    void SwitchProfile(int profile, int deviceIndex);
+    void ShowMainWindow(bool show, bool refresh);
+    void HandleDeviceChange();
+    void HandleInputReport(HidDevice* hid, int reportId, const uint8_t* data, int size);
+
+    void UpdateTrayState();
+    void RefreshProfileMenu();
+    void RelabelPageButtons();
+    void RefreshDeviceCaptions();
+    void SendHeartbeats();
+    int LightSyncKindMask() const;
+    bool AnyUsable(bool requireSync) const;
+
+    // Adds a device object (creation and tests); false when the table is full.
+    bool Add(std::unique_ptr<TClassDevice> device);
+
+    int currentDevice = 0;
+
+private:
+    bool SelectStepping(int step);
+    void ReportUnopenable();
+
+    std::array<std::unique_ptr<TClassDevice>, DEVICE_MAX_COUNT> devices_;
+    int count_ = 0;
+    ShellView* view_ = nullptr;
+    QStringList reportedPaths_;
+};
+
+DeviceRegistry& Registry();
+
+// The profile label: "PROFILE" followed by the number 1..5; empty outside 0..4.
+QString ProfileLabel(int profile);
+// A caption as a menu item shows it: "&" doubled, a lone "-" kept from becoming a separator.
+QString MenuCaption(const QString& caption);
+
+}  // namespace z310

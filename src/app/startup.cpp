@@ -1,0 +1,62 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+
+#include "app/folders.h"
+#include "app/registry.h"
+#include "device/class_device.h"
+#include "device/hid_link.h"
+#include "platform/hidapi/hidapi_transport.h"
+#include "sim/sim_transport.h"
+#include "sim/virtual_keyboard.h"
+
+namespace z310 {
+
+namespace {
+std::unique_ptr<HidTransport> g_transport;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine c;
+    for (const QString& a : arguments) {
+        if (a == QStringLiteral("Destroy")) c.destroy = true;
+        if (a == QStringLiteral("DestroyDelete")) c.destroyDelete = true;
+        if (a == QStringLiteral("Hide")) c.hide = true;
+        if (a == QStringLiteral("Demo")) c.demo = true;
+        if (a == QStringLiteral("Simulate")) c.simulate = true;
+    }
+    return c;
+}
+
+HidTransport* StartTransport(bool simulate) {
+    if (simulate) {
+        auto sim = std::make_unique<sim::SimTransport>();
+        sim->AddKeyboard().Plug();
+        g_transport = std::move(sim);
+    } else {
+        g_transport = std::make_unique<HidapiTransport>();
+    }
+    g_transport->onDeviceChange = [] { Registry().HandleDeviceChange(); };
+    g_transport->onDeviceData = [](HidDevice* hid, int reportId, const uint8_t* data, int size) {
+        Registry().HandleInputReport(hid, reportId, data, size);
+    };
+    SetHidTransport(g_transport.get());
+    return g_transport.get();
+}
+
+void StopTransport() {
+    SetHidTransport(nullptr);
+    g_transport.reset();
+}
+
+void DeleteSettingsFiles() {
+    const QString config = ConfigFolder();
+    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.kuv"})
+        QFile::remove(config + QLatin1String(name));
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->DeleteSettingsFiles();
+    QDir().rmdir(config);  // fails while other files remain, as intended
+}
+
+}  // namespace z310

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+namespace z310 {
+
+class HidTransport;
+
+// The command-line words; each argument is compared with each word exactly.
+struct CommandLine {
+    bool destroy = false;
+    bool destroyDelete = false;
+    bool hide = false;
+    bool demo = false;
+    bool simulate = false;
+};
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Creates the HID device controller of this run (the virtual keyboard with "Simulate") and
+// connects its events to the registry.
+HidTransport* StartTransport(bool simulate);
+void StopTransport();
+
+// Deletes the settings files of the shell and of every device, then the settings folder.
+void DeleteSettingsFiles();
+
+}  // namespace z310
