@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <array>
 
-#include "../support/test_env.h"
+#include "../support/disk_full.h"
 #include "base/checksum.h"
 #include "base/ini.h"
 #include "base/le.h"
@@ -102,11 +102,8 @@ TEST(SaveFileAtomically, FailedSaveKeepsOldContent) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/data.bin";
     ASSERT_TRUE(SaveFileAtomically(path, "old"));
-    {
-        // A file-size limit makes the write fail the way a full disk does, even for root.
-        test::FileSizeLimit limit(16);
-        EXPECT_FALSE(SaveFileAtomically(path, QByteArray(4096, 'n')));
-    }
+    EXPECT_FALSE(test::RunWithFileSizeLimit(
+        16, [&] { return SaveFileAtomically(path, QByteArray(4096, 'n')); }));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));

@@ -30,18 +30,6 @@ private:
     QTemporaryDir dir_;
 };
 
-// Limits the size of files this process writes while the object lives, so that a test can
-// make a save fail as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long bytes);
-    ~FileSizeLimit();
-
-private:
-    unsigned long old_;
-    void* oldHandler_;
-};
-
 // The build's program folder (executables, skins, ...).
 QString BuiltProgramFolder();
 
