@@ -1,0 +1,681 @@
+#include "skin/skin.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "skin/skin_file.h"
+#include "skin/skin_hint.h"
+#include "skin/skin_picture.h"
+#include "skin/skin_text.h"
+
+namespace z310 {
+
+namespace {
+
+int g_callbacks = 0;
+
+struct DefaultFont {
+    QString family;
+    int charset = 1;
+};
+
+DefaultFont& TheDefaultFont() {
+    static DefaultFont font;
+    return font;
+}
+
+const char* const kArrowFiles[8] = {
+    "scroll_arrow_up.bmp",       "scroll_arrow_up_dis.bmp",    "scroll_arrow_down.bmp",
+    "scroll_arrow_down_dis.bmp", "scroll_arrow_left.bmp",      "scroll_arrow_left_dis.bmp",
+    "scroll_arrow_right.bmp",    "scroll_arrow_right_dis.bmp",
+};
+
+// Each arrow picture names its own transparent colour by a pixel on its open side.
+QPoint ArrowKeyPoint(int index, const QImage& picture) {
+    const int w = picture.width(), h = picture.height();
+    switch (index / 2) {
+        case kArrowUp:
+            return {0, h / 2};
+        case kArrowDown:
+            return {w - 1, h / 2};
+        case kArrowLeft:
+            return {w / 2, 0};
+        default:
+            return {w / 2, h - 1};
+    }
+}
+
+SkinFontRecord Apply(const SkinFontRecord& present, const CaptionFont& f) {
+    return {f.size, f.style, f.colour == kNoColour ? present.colour : f.colour};
+}
+
+}  // namespace
+
+int SkinCallbacksInProgress() {
+    return g_callbacks;
+}
+
+SkinCallbackScope::SkinCallbackScope() {
+    ++g_callbacks;
+}
+
+SkinCallbackScope::~SkinCallbackScope() {
+    --g_callbacks;
+}
+
+QEvent::Type SkinWindowMovedEvent::EventType() {
+    static const QEvent::Type type =
+        static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + 200));
+    return type;
+}
+
+void SetSkinDefaultFont(const QString& family, int charset) {
+    TheDefaultFont() = {family, charset};
+}
+
+TSkin::TSkin() : hoverTimer_([this] { HoverTick(); }) {}
+
+TSkin::~TSkin() {
+    *alive_ = false;
+    hoverTimer_.Stop();
+    if (image_) {
+        image_->Bind(nullptr);
+        if (!imageGiven_) delete image_.data();
+    }
+}
+
+std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& file, QWidget* owner,
+                                         TSkinImage* image, OnSkinEvent onEvent, int left, int top,
+                                         int maxWidth, int maxHeight) {
+    const QString path = SkinPath(folder, file);
+    ProfileIni ini;
+    if (!QFileInfo(path).isFile() || !ini.Load(path)) return nullptr;
+    const QString pictureFolder = FolderOf(path);
+    const QString screen = QStringLiteral("SCREEN");
+    auto picture = [&](const char* key) {
+        const QString name = ini.Value(screen, QLatin1String(key));
+        if (name.isEmpty()) return QImage();
+        return CutPicture(LoadSkinPicture(SkinPath(pictureFolder, name)), maxWidth, maxHeight);
+    };
+
+    std::unique_ptr<TSkin> skin(new TSkin);
+    skin->normal_ = picture("Normal");
+    if (skin->normal_.isNull()) return nullptr;
+    skin->owner_ = owner;
+    skin->onEvent_ = std::move(onEvent);
+    if (owner) {
+        uint32_t key = 0;
+        if (ParseTransparentColor(ini.Value(screen, QStringLiteral("TransparentColor")), &key)) {
+            QPalette palette = owner->palette();
+            palette.setColor(QPalette::Window, QColor::fromRgb(ColourToRgb(key)));
+            owner->setPalette(palette);
+            skin->keyShaping_ = true;
+            skin->transparentColour_ = key;
+        }
+    }
+    const QString mask = ini.Value(screen, QStringLiteral("Mask"));
+    if (!mask.isEmpty()) skin->maskPath_ = SkinPath(pictureFolder, mask);
+    skin->over_ = picture("Over");
+    skin->down_ = picture("Down");
+    skin->disable_ = picture("Disable");
+    skin->hide_ = picture("Hide");
+    skin->colorMask_ = picture("ColorMask");
+    const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
+    const int offsetY = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetY")), 0);
+
+    for (int k = 0; k < 8; ++k) {
+        QImage& arrow = skin->arrows_[static_cast<size_t>(k)];
+        arrow = LoadSkinPicture(SkinPath(folder, QLatin1String(kArrowFiles[k])));
+        const QPoint at = ArrowKeyPoint(k, arrow);
+        skin->arrowKeys_[static_cast<size_t>(k)] = SampleColour(arrow, at.x(), at.y());
+    }
+
+    const QImage& normal = skin->normal_;
+    for (const auto& [key, value] : ini.SectionEntries(QStringLiteral("BUTTONPOS"))) {
+        const std::optional<ElementLine> line = ParseElementLine(value);
+        if (!line) continue;
+        const ElementGeometry g =
+            PlaceElement(*line, offsetX, offsetY, normal.width(), normal.height());
+        auto b = std::make_unique<TSkinButton>();
+        b->name = line->name;
+        b->body.rect = b->loadedRect = g.body;
+        b->textRect = g.textRect;
+        b->slantLeft = g.slantLeft;
+        b->slantRight = g.slantRight;
+        b->backColor = SampleColour(normal, g.body.left + g.body.Width() / 2,
+                                    g.body.top + g.body.Height() / 2);
+        b->textColor = b->backColor ^ 0xFFFFFFu;
+        for (SkinFontRecord* f : {&b->normalFont, &b->overFont, &b->downFont, &b->disabledFont})
+            f->colour = b->textColor;
+        b->once = line->once;
+        skin->buttons_.push_back(std::move(b));
+    }
+
+    skin->canvas_ = normal.copy();
+    const DefaultFont& font = TheDefaultFont();
+    skin->fontName_ = font.family.isEmpty() ? QGuiApplication::font().family() : font.family;
+    skin->charset_ = font.charset;
+
+    skin->imageGiven_ = image != nullptr;
+    skin->image_ = image ? image : new TSkinImage(owner);
+    skin->image_->Bind(skin.get());
+    skin->image_->setEnabled(true);
+    skin->image_->unsetCursor();
+    skin->image_->SetPicture(skin->canvas_);
+    skin->image_->move(left, top);
+    // An image without a parent would become a window of its own.
+    if (skin->image_->parentWidget()) skin->image_->show();
+    if (skin->keyShaping_) skin->UpdateWindowShape();
+    return skin;
+}
+
+std::unique_ptr<TSkin> CreateSkin(const QString& folder, const QString& file, QWidget* owner,
+                                  OnSkinEvent onEvent, int left, int top, int maxWidth,
+                                  int maxHeight) {
+    return CreateSkinOnImage(folder, file, owner, nullptr, std::move(onEvent), left, top, maxWidth,
+                             maxHeight);
+}
+
+void DestroySkin(std::unique_ptr<TSkin>& skin) {
+    skin.reset();
+}
+
+int IndexOfName(const QString& name, const QStringList& names) {
+    return static_cast<int>(names.indexOf(name));
+}
+
+int IndexOfName(const QString& name, const char* const* names, int count) {
+    for (int i = 0; i < count; ++i)
+        if (names[i] && name == QString::fromUtf8(names[i])) return i;
+    return -1;
+}
+
+const QImage* TSkin::StatePicture(const TSkinButton& b, const SkinPart& part) const {
+    auto present = [](const QImage& img) { return img.isNull() ? nullptr : &img; };
+    if (!b.visible) return present(hide_.isNull() ? normal_ : hide_);
+    if (b.checked && !b.ignoreChecked) return present(down_);
+    if (b.EffectivelyEnabled()) {
+        if (part.hot && part.pressed) return present(down_);
+        if (part.hot)
+            return (b.kind == kKindCheck && b.noHover) ? present(normal_) : present(over_);
+        return present(normal_);
+    }
+    return present(disable_.isNull() ? normal_ : disable_);
+}
+
+QFont TSkin::MakeFont(const SkinFontRecord& record) const {
+    return MakeSkinFont(fontName_, record);
+}
+
+TSkinButton* TSkin::FindButton(const QString& name) const {
+    for (const auto& b : buttons_)
+        if (b->name == name) return b.get();
+    return nullptr;
+}
+
+bool TSkin::SetText(const QString& name, const QString& text) {
+    TSkinButton* b = FindButton(name);
+    return b && b->LayoutCaption(*this, text);
+}
+
+bool TSkin::SetCaption(const QString& name, const QString& text, int align,
+                       const CaptionFont& normal, const CaptionFont& over, const CaptionFont& down,
+                       const CaptionFont& disabled, bool disabledFlag, bool wordWrap, bool autoSize,
+                       const SkinRect& textArea) {
+    return SetCaption(FindButton(name), text, align, normal, over, down, disabled, disabledFlag,
+                      wordWrap, autoSize, textArea);
+}
+
+bool TSkin::SetCaption(TSkinButton* b, const QString& text, int align, const CaptionFont& normal,
+                       const CaptionFont& over, const CaptionFont& down,
+                       const CaptionFont& disabled, bool disabledFlag, bool wordWrap, bool autoSize,
+                       const SkinRect& textArea) {
+    if (!b) return false;
+    bool changed = false;
+    auto set = [&changed](auto& field, const auto& value) {
+        if (field == value) return;
+        field = value;
+        changed = true;
+    };
+    set(b->align, align);
+    set(b->normalFont, Apply(b->normalFont, normal));
+    set(b->overFont, Apply(b->overFont, over));
+    set(b->downFont, Apply(b->downFont, down));
+    set(b->disabledFont, Apply(b->disabledFont, disabled));
+    set(b->enabled, !disabledFlag);
+    set(b->wordWrap, wordWrap);
+    set(b->autoSize, autoSize);
+    if (!textArea.IsEmpty()) set(b->textRect, textArea);
+    const SkinRect bodyBefore = b->body.rect;
+    const bool textChanged = b->LayoutCaption(*this, text);
+    if (!(b->body.rect == bodyBefore)) changed = true;
+    if (changed && !textChanged) Redraw(b);
+    return changed || textChanged;
+}
+
+bool TSkin::SetCaptionFont(const QString& name, const QString& text, int align, int size,
+                           uint32_t colour, int style, bool disabledFlag, bool wordWrap,
+                           bool autoSize, const SkinRect& textArea) {
+    const CaptionFont f{size, colour, style};
+    return SetCaption(name, text, align, f, f, f, f, disabledFlag, wordWrap, autoSize, textArea);
+}
+
+bool TSkin::SetCaptionFonts3(const QString& name, const QString& text, int align,
+                             const CaptionFont& normal, const CaptionFont& over,
+                             const CaptionFont& down, bool disabledFlag, bool wordWrap,
+                             bool autoSize, const SkinRect& textArea) {
+    return SetCaption(name, text, align, normal, over, down, normal, disabledFlag, wordWrap,
+                      autoSize, textArea);
+}
+
+bool TSkin::SetCaptionColors3(const QString& name, const QString& text, int align, int size,
+                              int style, uint32_t normal, uint32_t over, uint32_t down,
+                              bool disabledFlag, bool wordWrap, bool autoSize,
+                              const SkinRect& textArea) {
+    return SetCaptionColors4(name, text, align, size, style, normal, over, down, normal,
+                             disabledFlag, wordWrap, autoSize, textArea);
+}
+
+bool TSkin::SetCaptionColors4(const QString& name, const QString& text, int align, int size,
+                              int style, uint32_t normal, uint32_t over, uint32_t down,
+                              uint32_t disabled, bool disabledFlag, bool wordWrap, bool autoSize,
+                              const SkinRect& textArea) {
+    return SetCaptionColors4(FindButton(name), text, align, size, style, normal, over, down,
+                             disabled, disabledFlag, wordWrap, autoSize, textArea);
+}
+
+bool TSkin::SetCaptionColors4(TSkinButton* b, const QString& text, int align, int size, int style,
+                              uint32_t normal, uint32_t over, uint32_t down, uint32_t disabled,
+                              bool disabledFlag, bool wordWrap, bool autoSize,
+                              const SkinRect& textArea) {
+    return SetCaption(b, text, align, {size, normal, style}, {size, over, style},
+                      {size, down, style}, {size, disabled, style}, disabledFlag, wordWrap,
+                      autoSize, textArea);
+}
+
+void TSkin::SetEnabled(const QString& name, bool enabled) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->enabled == enabled) return;
+    b->enabled = enabled;
+    Redraw(b);
+}
+
+void TSkin::SetEnabledMany(const QStringList& names, bool enabled) {
+    for (const QString& n : names) SetEnabled(n, enabled);
+}
+
+void TSkin::SetVisible(const QString& name, bool visible) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->visible == visible) return;
+    b->visible = visible;
+    if (visible) {
+        Redraw(b);
+    } else {
+        DrawHidden(b);
+        Flush(false);
+    }
+}
+
+void TSkin::DrawHidden(TSkinButton* b) {
+    if (b->kind == kKindTint || (b->drawWhenHidden && b->kind != kKindPicture)) {
+        b->DrawButton(*this);
+        return;
+    }
+    if (const QImage* pic = StatePicture(*b, b->body))
+        CopyArea(canvas_, *pic, b->loadedRect, b->slantLeft, b->slantRight);
+    dirty_ = true;
+}
+
+void TSkin::SetVisibleMany(const QStringList& names, bool visible) {
+    for (const QString& n : names) SetVisible(n, visible);
+}
+
+void TSkin::SetDrawWhenHidden(const QString& name, bool on) {
+    if (TSkinButton* b = FindButton(name)) b->drawWhenHidden = on;
+}
+
+void TSkin::SetChecked(const QString& name, bool checked) {
+    SetChecked(FindButton(name), checked);
+}
+
+void TSkin::SetChecked(TSkinButton* b, bool checked) {
+    if (!b || b->checked == checked) return;
+    b->checked = checked;
+    Redraw(b);
+    if (b->group < 0) return;
+    for (const auto& other : buttons_) {
+        if (other.get() == b || other->group != b->group || !other->checked) continue;
+        other->checked = false;
+        Redraw(other.get());
+    }
+}
+
+void TSkin::SetCheckedMany(const QStringList& names, bool checked) {
+    for (const QString& n : names) SetChecked(n, checked);
+}
+
+bool TSkin::IsChecked(const QString& name) const {
+    const TSkinButton* b = FindButton(name);
+    return b && b->checked;
+}
+
+bool TSkin::IsEnabled(const QString& name) const {
+    const TSkinButton* b = FindButton(name);
+    return b && b->EffectivelyEnabled();
+}
+
+bool TSkin::IsActive(const QString& name) const {
+    const TSkinButton* b = FindButton(name);
+    return b && b->visible && b->EffectivelyEnabled() &&
+           (b->body.hot || b->body.pressed || b->body.captured || b->body.clicked);
+}
+
+void TSkin::MakeCheckButton(const QString& name, int group, bool noHover) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->kind = kKindCheck;
+    b->group = group;
+    b->noHover = noHover;
+}
+
+void TSkin::MakeCheckButtons(const QStringList& names, int group) {
+    for (const QString& n : names) MakeCheckButton(n, group, false);
+}
+
+void TSkin::MakeSwatch(const QString& name, bool recolourWhite) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->kind = kKindSwatch;
+    b->recolourWhite = recolourWhite;
+}
+
+void TSkin::MakeTint(const QString& name, int tintLevel) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->kind = kKindTint;
+    b->tintLevel = tintLevel;
+}
+
+void TSkin::SetSwatchColor(const QString& name, uint32_t colour, int tintLevel, bool flush) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    const int level = tintLevel & 0xFF;
+    if (b->kind == kKindTint && b->swatchColor == colour && b->tintLevel == level) return;
+    b->swatchColor = colour;
+    b->tintLevel = level;
+    b->rainbow = false;
+    b->DrawButton(*this);
+    if (flush) Flush(false);
+}
+
+void TSkin::SetRainbow(const QString& name, bool on) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->rainbow == on) return;
+    b->rainbow = on;
+    Redraw(b);
+}
+
+void TSkin::SetTextColor(const QString& name, uint32_t colour, bool redraw) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    for (SkinFontRecord* f : {&b->normalFont, &b->overFont, &b->downFont, &b->disabledFont})
+        f->colour = colour;
+    if (redraw) Redraw(b);
+}
+
+void TSkin::SetBackColor(const QString& name, uint32_t colour, bool redraw) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->backColor = colour;
+    if (redraw) Redraw(b);
+}
+
+void TSkin::MakeSpin(const QString& name, int minimum, int maximum, int value, bool showNumber,
+                     const QString& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->MakeSpin(minimum, maximum, value, showNumber, text);
+    Redraw(b);
+}
+
+void TSkin::SetSpinValue(const QString& name, int value, const QString& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->kind != kKindSpin) return;
+    b->SetSpinValue(value, text);
+    Redraw(b);
+}
+
+void TSkin::MakeSlider(const QString& name, int minimum, int maximum, int position, bool reversed,
+                       bool withThumb, bool direction, int markerLeft, int markerTop,
+                       int markerRight, int markerBottom, bool showWhenDisabled) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->MakeSlider(*this, minimum, maximum, position, reversed, withThumb, direction,
+                  {markerLeft, markerTop, markerRight, markerBottom}, showWhenDisabled);
+    Redraw(b);
+}
+
+void TSkin::SetSliderPosition(const QString& name, int position) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->kind != kKindSlider) return;
+    b->SetSliderPosition(position);
+    Redraw(b);
+}
+
+void TSkin::MakePercentBar(const QString& name, int minimum, int maximum, int value, int threshold,
+                           bool showText, bool reversed) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->MakePercentBar(minimum, maximum, value, threshold, showText, reversed);
+    Redraw(b);
+}
+
+void TSkin::SetPercentRange(const QString& name, int minimum, int maximum, int value) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->kind != kKindPercent) return;
+    b->percentMin = minimum;
+    b->percentMax = maximum;
+    b->SetPercentValue(value, true);
+    Redraw(b);
+}
+
+void TSkin::SetPercentValue(const QString& name, int value) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->kind != kKindPercent) return;
+    if (b->SetPercentValue(value, false)) Redraw(b);
+}
+
+void TSkin::MakePictureBox(const QString& name, const QString& sourceName) {
+    TSkinButton* b = FindButton(name);
+    const TSkinButton* source = FindButton(sourceName);
+    if (!b || !source) return;
+    b->kind = kKindPicture;
+    b->enabled = false;
+    b->pictureSource = source->body.rect;
+    SetVisible(sourceName, false);
+}
+
+void TSkin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->kind != kKindPicture || normal_.isNull()) return;
+    const QString path = SkinPath(folder, file);
+    if (path != b->picturePath) {
+        b->picturePath = path;
+        const QImage picture = LoadSkinPicture(path);
+        const SkinRect& body = b->body.rect;
+        if (!picture.isNull()) {
+            SkinRect source = b->pictureSource;
+            if (source.IsEmpty() || source.left >= body.Width() || source.top >= body.Height())
+                source = {0, 0, body.Width(), body.Height()};
+            const int w = std::min({body.Width(), picture.width(), source.Width()});
+            const int h = std::min({body.Height(), picture.height(), source.Height()});
+            if (source.left + w > picture.width()) source.left = picture.width() - w;
+            if (source.top + h > picture.height()) source.top = picture.height() - h;
+            source.left = std::max(source.left, 0);
+            source.top = std::max(source.top, 0);
+            CopyAreaTo(canvas_, body.left, body.top, picture,
+                       {source.left, source.top, source.left + w, source.top + h});
+        } else {
+            CopyArea(canvas_, normal_, body);
+        }
+        dirty_ = true;
+    }
+    Flush(false);
+}
+
+void TSkin::LinkArea(const QString& name, const QString& secondName, bool secondVisible,
+                     bool hitIncludesSecond, bool secondIgnoresChecked) {
+    TSkinButton* p = FindButton(name);
+    TSkinButton* q = FindButton(secondName);
+    if (!p || !q) return;
+    p->linkRect = q->loadedRect;
+    p->linkName = q->name;
+    p->linked = q;
+    p->linkHit = hitIncludesSecond;
+    q->ignoreChecked = secondIgnoresChecked;
+    q->visible = secondVisible;
+}
+
+void TSkin::SetButtonPictures(const QString& name, const QString& folder, const QString& normalFile,
+                              const QString& overFile, const QString& downFile,
+                              const QString& disableFile, bool keepPosition) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    const QString files[4] = {normalFile, overFile, downFile,
+                              disableFile.isEmpty() ? normalFile : disableFile};
+    QImage* const targets[4] = {&normal_, &over_, &down_, &disable_};
+    const SkinRect& body = b->body.rect;
+    const SkinRect source = keepPosition ? body : SkinRect{0, 0, body.Width(), body.Height()};
+    bool copied = false;
+    for (size_t k = 0; k < 4; ++k) {
+        if (files[k].isEmpty() || targets[k]->isNull()) continue;
+        const QString path = SkinPath(folder, files[k]);
+        if (b->pictureFiles[k] == path) continue;
+        const QImage picture = LoadSkinPicture(path);
+        if (picture.isNull()) continue;
+        CopyAreaTo(*targets[k], body.left, body.top, picture, source);
+        b->pictureFiles[k] = path;
+        copied = true;
+    }
+    if (copied && b->visible) Redraw(b);
+}
+
+void TSkin::SetHint(const QString& name, const QString& hint, bool showHint, bool captionAsHint) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->hint = hint;
+    b->showHint = showHint;
+    b->hintIsCaption = captionAsHint && hint.isEmpty();
+}
+
+void TSkin::SetSkinFont(const QString& fontName, int charset, bool relayout) {
+    bool changed = false;
+    if (!fontName.isEmpty() && fontName != fontName_) {
+        fontName_ = fontName;
+        changed = true;
+    }
+    if (charset != charset_) {
+        charset_ = charset;
+        changed = true;
+    }
+    if (relayout && changed) Redraw(QString(), true);
+}
+
+void TSkin::Redraw(const QString& name, bool relayout) {
+    auto one = [&](TSkinButton* b) {
+        if (relayout && b->autoSize) b->LayoutCaption(*this, b->caption);
+        b->DrawButton(*this);
+    };
+    if (name.isEmpty()) {
+        for (const auto& b : buttons_) one(b.get());
+    } else if (TSkinButton* b = FindButton(name)) {
+        one(b);
+    }
+    Flush(false);
+}
+
+void TSkin::Redraw(TSkinButton* b) {
+    b->DrawButton(*this);
+    Flush(false);
+}
+
+void TSkin::Flush(bool force) {
+    if (!dirty_ && !force) return;
+    dirty_ = false;
+    if (!image_) return;
+    image_->SetPicture(canvas_);
+    if (keyShaping_) UpdateWindowShape();
+}
+
+void TSkin::ResetMouse() {
+    ProcessMouse(0, 0, false, false);
+    TheSkinBalloonHint().Close();
+}
+
+void TSkin::BringToFront() {
+    if (image_) image_->raise();
+}
+
+void TSkin::FireEvent(const QString& name) {
+    TSkinButton* b = FindButton(name);
+    if (!onEvent_ || !b) return;
+    SkinCallbackScope scope;
+    onEvent_(this, b);
+}
+
+void TSkin::ShowPage() {
+    if (image_) image_->show();
+}
+
+void TSkin::HidePage() {
+    ResetMouse();
+    if (image_) image_->hide();
+}
+
+void TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, uint32_t keyColour) {
+    if (!owner_) return;
+    if (right > left && bottom > top && image_) {
+        const int w = canvas_.width(), h = canvas_.height();
+        int x = left, y = top;
+        if (centre) {
+            x = left + (right - left - w) / 2;
+            y = top + (bottom - top - h) / 2;
+        }
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = screen->geometry().size();
+            if (x + w > size.width()) x = size.width() - w;
+            if (y + h > size.height()) y = size.height() - h;
+        }
+        owner_->move(std::max(x, 0), std::max(y, 0));
+        owner_->resize(w, h);
+    }
+    QRegion region;
+    if (LoadMaskRegion(maskPath_, keyColour, &region))
+        maskRegion_ = region;
+    else
+        maskRegion_.reset();
+    UpdateWindowShape();
+    owner_->update();
+}
+
+void TSkin::UpdateWindowShape() {
+    if (!owner_) return;
+    if (!maskRegion_ && !keyShaping_) {
+        if (appliedShape_) owner_->clearMask();
+        appliedShape_.reset();
+        return;
+    }
+    QRegion shape = maskRegion_ ? *maskRegion_ : QRegion(owner_->rect());
+    // No colour keys on this platform: pixels of the transparent colour are cut from the
+    // window's shape instead.
+    if (keyShaping_ && image_ && (image_ == owner_ || owner_->isAncestorOf(image_))) {
+        const QPoint at = image_->mapTo(owner_, QPoint(0, 0));
+        shape -= RegionOfColour(image_->Picture(), transparentColour_).translated(at);
+    }
+    if (appliedShape_ && *appliedShape_ == shape) return;
+    owner_->setMask(shape);
+    appliedShape_ = shape;
+}
+
+}  // namespace z310

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace z310 {
+
+class TSkin;
+
+// The image control of a skin: shows the last flushed picture at its own size and hands its
+// mouse events (primary button, owner active) to the skin's mouse step.
+class TSkinImage final : public QWidget {
+public:
+    explicit TSkinImage(QWidget* parent = nullptr);
+
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+    // Draws straight onto the shown picture (the box-selection frame); the next picture
+    // assignment replaces it.
+    QImage& ShownPicture() { return picture_; }
+
+    void Bind(TSkin* skin);
+    TSkin* BoundSkin() const { return skin_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Feed(QMouseEvent* event);
+
+    QImage picture_;
+    TSkin* skin_ = nullptr;
+};
+
+}  // namespace z310

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QString>
+
+#include "skin/skin_types.h"
+
+// Pictures of a skin and the pixel work done on the canvas. Every picture is a 24-bit
+// picture held as QImage::Format_RGB32 (the top byte is always 0xFF and never looked at).
+namespace z310 {
+
+// ".jpg"/".jpeg" (any case) through the JPEG decoder, anything else as a Windows bitmap.
+// A null image when the file is missing, unreadable or has no pixels.
+QImage LoadSkinPicture(const QString& path);
+
+// Cuts a picture to at most maxWidth x maxHeight (0 = no limit) from the right and bottom.
+QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight);
+
+// The colour at a point, 0 outside the picture.
+uint32_t SampleColour(const QImage& picture, int x, int y);
+
+// Row r of a part runs from its left to its right edge; slanted edges move by
+// slant * (bottom - r) / height, rounded by the engine's rounding rule.
+void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* left, int* right);
+
+// Copies the same rectangle of src onto dst, clipped to both; slants cut each row.
+void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft = 0,
+              int slantRight = 0);
+// Copies src's rectangle source to dst at (x, y), clipped to both.
+void CopyAreaTo(QImage& dst, int x, int y, const QImage& src, const SkinRect& source);
+void FillArea(QImage& dst, const SkinRect& r, uint32_t colour);
+// Blends colour into the pixels that the mask marks (mask channels all <= 10, when the mask
+// covers the whole canvas) or that are dark (all channels <= 50) otherwise.
+void TintArea(QImage& dst, const SkinRect& r, const QImage* colorMask, uint32_t colour, int level);
+// A red -> blue -> green -> red spectrum across the width, the same on every row.
+void RainbowArea(QImage& dst, const SkinRect& r);
+// Near-white pixels (all channels >= 230) become colour.
+void RecolourWhiteArea(QImage& dst, const SkinRect& r, uint32_t colour);
+// Draws src with its top-left at (x, y), skipping pixels of keyColour, within clip.
+void DrawKeyed(QImage& dst, int x, int y, const QImage& src, uint32_t keyColour,
+               const SkinRect& clip);
+// An unfilled rectangle outline of the given thickness inside r.
+void FrameArea(QImage& dst, const SkinRect& r, int thickness, uint32_t colour);
+
+// The region of every pixel that does not have the key colour, one rectangle per run.
+// bitsPerPixel tells how precise the stored colours are (16: 5 bits a channel).
+QRegion RegionOutsideColour(const QImage& picture, uint32_t keyColour, int bitsPerPixel = 24);
+// The region of the pixels that have the key colour.
+QRegion RegionOfColour(const QImage& picture, uint32_t keyColour);
+// The window region of a mask picture: every pixel outside the key colour. False when the
+// file cannot be read as a bitmap.
+bool LoadMaskRegion(const QString& path, uint32_t keyColour, QRegion* region);
+
+}  // namespace z310
