@@ -9,6 +9,7 @@
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "platform/hidapi/hidapi_transport.h"
+#include "sim/keyboard_firmware.h"
 #include "sim/sim_transport.h"
 #include "sim/virtual_keyboard.h"
 
@@ -33,7 +34,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 HidTransport* StartTransport(bool simulate) {
     if (simulate) {
         auto sim = std::make_unique<sim::SimTransport>();
-        sim->AddKeyboard().Plug();
+        sim::VirtualKeyboard& keyboard = sim->AddKeyboard();
+        keyboard.SetFirmware(
+            std::make_unique<sim::KeyboardFirmware>(sim::KeyboardFirmware::StatePath()));
+        keyboard.Plug();
         g_transport = std::move(sim);
     } else {
         g_transport = std::make_unique<HidapiTransport>();

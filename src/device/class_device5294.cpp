@@ -6,6 +6,7 @@
 #include "device/firmware_carried.h"
 #include "device/firmware_image.h"
 #include "device/keyboard_protocol.h"
+#include "device/transfer.h"
 #include "platform/hid_transport.h"
 
 namespace z310 {
@@ -30,7 +31,13 @@ TClassDevice5294::TClassDevice5294() : TClassDevice(kbd::kVendorId, kbd::kProduc
     activeProfile = settings.activeProfile;
     activePage = settings.activePage;
     homeProfile = editProfile = activeProfile;
+    // The store is used from the first connection on, whether or not pages are built.
+    ProfileOwner owner = ProfileState();
+    LoadProfiles(owner, -1);
     ClearProgramPaths();
+    previewTimer.SetInterval(kPreviewIntervalMs);
+    reloadTimer.SetInterval(kReloadIntervalMs);
+    ledTimer.SetInterval(kLedIntervalMs);
 }
 
 TClassDevice5294::~TClassDevice5294() {
@@ -53,12 +60,6 @@ bool TClassDevice5294::MatchHidDevice(const HidDevice& device) const {
            Contains(id.outputReportIds, kbd::kReportId);
 }
 
-void TClassDevice5294::OnConnected() { synchronised = true; }
-
-bool TClassDevice5294::OnInputReport(int reportId, const uint8_t*, int size) {
-    return reportId == kbd::kReportId && size == kbd::kInputDataBytes;
-}
-
 void TClassDevice5294::ResetFirmwareInfo() { RegisterCarriedFirmware(*this); }
 
 bool TClassDevice5294::ParseFirmwareFileName(const QString& name, int* outVersion,
@@ -67,7 +68,8 @@ bool TClassDevice5294::ParseFirmwareFileName(const QString& name, int* outVersio
 }
 
 ProfileOwner TClassDevice5294::ProfileState() {
-    return ProfileOwner{activeProfile, editProfile, activePage, programPaths, supported};
+    return ProfileOwner{activeProfile, editProfile,       activePage,       programPaths,
+                        supported,     &savedRepeatDelay, &savedRepeatSpeed};
 }
 
 bool TClassDevice5294::IsForeignProfileFile(const QString& path) {

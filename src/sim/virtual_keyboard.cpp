@@ -95,19 +95,24 @@ void VirtualKeyboard::SendInput(const uint8_t* report, size_t length) {
     Queue(now + latencyMs_, false, report, length);
 }
 
-void VirtualKeyboard::SendCode(uint8_t code) {
+void VirtualKeyboard::SendReply(const uint8_t* report, size_t length) {
     if (faults_.dropAcks > 0) {
         --faults_.dropAcks;
         return;
     }
-    if (faults_.wrongAcks > 0) {
+    std::vector<uint8_t> reply(report, report + length);
+    if (faults_.wrongAcks > 0 && length > 1) {
         --faults_.wrongAcks;
-        code = static_cast<uint8_t>(code ^ 0x80);
+        reply[1] = static_cast<uint8_t>(reply[1] ^ 0x80);
     }
+    SendInput(reply.data(), reply.size());
+}
+
+void VirtualKeyboard::SendCode(uint8_t code) {
     uint8_t report[kbd::kReportLength] = {};
     report[0] = kbd::kReportId;
     report[1] = code;
-    SendInput(report, sizeof report);
+    SendReply(report, sizeof report);
 }
 
 int VirtualKeyboard::HostWriteOutput(const uint8_t* report, size_t length) {

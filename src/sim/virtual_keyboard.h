@@ -70,7 +70,9 @@ public:
 
     // Keyboard side: sends an input report (report id first) to the host.
     void SendInput(const uint8_t* report, size_t length);
-    // An input report with id 8 whose first data byte is code.
+    // The acknowledgement (report id first) of an output report; the ack faults apply.
+    void SendReply(const uint8_t* report, size_t length);
+    // An acknowledgement with id 8 whose first data byte is code.
     void SendCode(uint8_t code);
 
     // Host side, called through the transport's device object.

@@ -14,6 +14,9 @@ protected:
         rig.Pump();
         ASSERT_EQ(keyboard->Poll(), 1);
         ASSERT_TRUE(keyboard->IsOpen());
+        // The connection's own exchanges are not what these tests look at.
+        rig.ClearTrace();
+        keyboard->lastAck = -1;
     }
     // Output reports in the trace, as hex texts of their bytes.
     QStringList Outputs() const {

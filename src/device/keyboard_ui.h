@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+namespace z310 {
+
+class TClassDevice;
+
+// The picture of the keyboard on the keyboard pages, addressed by key name index (0..125)
+// and by indicator (Num, Caps, Scroll, Windows-key lock, fifth).
+class KeyboardPicture {
+public:
+    virtual ~KeyboardPicture() = default;
+    virtual void UnselectKeys() = 0;
+    // Unselectable keys also lose their selection.
+    virtual void SetKeysSelectable(bool selectable) = 0;
+    // colour: red in the low byte.
+    virtual void PaintKey(int key, uint32_t colour, int opacity) = 0;
+    virtual void PaintIndicator(int indicator, uint32_t colour, int opacity) = 0;
+    virtual void Redraw() = 0;
+};
+
+// What the keyboard's exchanges need of the windows: the main window's control lock,
+// visibility and key actions, and the keyboard pages with their picture. This default
+// stands in until those windows install theirs: there is no window, so it answers "not
+// visible", "no picture", and does nothing.
+class KeyboardUi {
+public:
+    virtual ~KeyboardUi() = default;
+    // The main window's nested user-interface lock.
+    virtual void SetUiBusy(bool) {}
+    virtual bool MainWindowVisible() const { return false; }
+    // Input code 0x11: the main window runs the key action of that byte for the device.
+    virtual void PostKeyAction(const TClassDevice&, uint8_t) {}
+    virtual void RefreshPages() {}
+    // Page 0: the repeat test field, emptied, goes over "Repeat Delay Test".
+    virtual void PlaceRepeatTestField() {}
+    virtual void RefreshBacklightPage() {}
+    // The main window's share of the LED timer's conditions: the device is the one shown,
+    // and the window is visible, active, in the foreground, with no popup or modal dialog.
+    virtual bool LedViewWanted(const TClassDevice&) const { return false; }
+    virtual KeyboardPicture* Picture() { return nullptr; }
+};
+
+KeyboardUi& TheKeyboardUi();
+// Installs the windows' implementation; nullptr goes back to the default.
+void SetKeyboardUi(KeyboardUi* ui);
+
+}  // namespace z310
