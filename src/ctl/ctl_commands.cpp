@@ -1,0 +1,420 @@
+#include "ctl/ctl_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/folders.h"
+#include "app/profile_transfer.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "app/startup.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "device/class_device5294.h"
+#include "device/firmware_carried.h"
+#include "device/firmware_flasher.h"
+#include "device/firmware_image.h"
+#include "device/hid_link.h"
+#include "device/status_target.h"
+#include "lang/language.h"
+#include "macro/macro_store.h"
+#include "model/device_image.h"
+#include "model/profile_store.h"
+#include "platform/hid_transport.h"
+#include "platform/instance_channel.h"
+
+namespace z310::ctl {
+
+namespace {
+
+const QStringList kDeviceCommands = {"info", "apply", "import", "reset", "flash"};
+
+bool ParseProfile(const QString& text, int* profile) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > kProfileCount) return false;
+    *profile = n - 1;
+    return true;
+}
+
+// After a write the shadow holds what the keyboard stored; it matches the edited profile
+// only when every block went through.
+bool KeyboardHolds(const TClassDevice& keyboard) {
+    if (!keyboard.IsOpen()) return false;
+    DeviceImage expected;
+    expected.SetFrom(TheProfileStore()[static_cast<size_t>(keyboard.editProfile)]);
+    const DeviceImage& shadow = TheDeviceImage();
+    return expected.settingsBlock == shadow.settingsBlock && expected.colourMap == shadow.colourMap &&
+           expected.keyBlockImages == shadow.keyBlockImages;
+}
+
+QString SupportText(const TClassDevice& d) {
+    return d.supported ? QStringLiteral("supported") : QStringLiteral("not supported");
+}
+
+// Progress of a firmware update on the terminal.
+class TerminalStatus final : public StatusTarget {
+public:
+    explicit TerminalStatus(QTextStream& out) : out_(out) {}
+    void ShowStatusText(int textIndex) override {
+        EndLine();
+        out_ << LanguageText(textIndex) << "\n";
+        out_.flush();
+    }
+    void SetProgressRange(int minimum, int maximum, int value) override {
+        min_ = minimum;
+        max_ = maximum;
+        SetProgressPosition(value);
+    }
+    void SetProgressPosition(int value) override {
+        const int span = max_ > min_ ? max_ - min_ : 1;
+        const int percent = std::clamp((value - min_) * 100 / span, 0, 100);
+        if (percent == shown_) return;
+        shown_ = percent;
+        const int filled = percent * kWidth / 100;
+        out_ << "\r[" << QString(filled, '#') << QString(kWidth - filled, '.') << "] "
+             << percent << "%";
+        out_.flush();
+        open_ = true;
+    }
+    void EndProgress() override { SetProgressPosition(max_); }
+    void EndLine() {
+        if (open_) out_ << "\n";
+        open_ = false;
+        shown_ = -1;
+    }
+
+private:
+    static constexpr int kWidth = 40;
+    QTextStream& out_;
+    int min_ = 0, max_ = 100, shown_ = -1;
+    bool open_ = false;
+};
+
+class Session {
+public:
+    Session(const Options& options, QTextStream& out, QTextStream& err)
+        : options_(options), out_(out), err_(err), channel_(QLatin1String(kInstanceName)) {}
+    ~Session() {
+        Registry().DestroyDevices();
+        StopTransport();
+        channel_.Close();
+    }
+
+    int Run();
+
+private:
+    int Fail(int code, const QString& message) {
+        err_ << "z310ctl: " << message << "\n";
+        return code;
+    }
+    int Usage(const QString& message) { return Fail(kExitUsage, message + " (see --help)"); }
+    // Connects and synchronises as the windowed program does; 0 when the keyboard is usable.
+    int Connect();
+    bool PermissionDenied();
+
+    int List();
+    int Info();
+    int Apply();
+    int Export();
+    int Import();
+    int Reset();
+    int Flash();
+    int Macros();
+
+    const Options& options_;
+    QTextStream& out_;
+    QTextStream& err_;
+    InstanceChannel channel_;
+    TClassDevice5294* keyboard_ = nullptr;
+};
+
+int Session::Run() {
+    const QString& c = options_.command;
+    const bool talks = kDeviceCommands.contains(c);
+    if (talks && !channel_.Acquire())
+        return Fail(kExitGuiRunning,
+                    "z310-config is running for this user; end it (tray menu Exit or "
+                    "\"z310-config Destroy\") first, so that only one program drives the keyboard");
+    QDir().mkpath(ConfigFolder());
+    ChooseStartLanguage();
+    StartTransport(options_.simulate);
+    if (!Registry().CreateDevices()) return Fail(kExitFailed, "cannot create the device objects");
+    keyboard_ = TheKeyboard();
+    Shell().DevicesStarted = true;
+
+    if (c == "list") return List();
+    if (c == "export") return Export();
+    if (c == "macros") return Macros();
+    if (const int rc = Connect()) return rc;
+    if (c == "info") return Info();
+    if (c == "apply") return Apply();
+    if (c == "import") return Import();
+    if (c == "reset") return Reset();
+    return Flash();
+}
+
+bool Session::PermissionDenied() {
+    for (HidDevice* hid : TheHidTransport()->Devices())
+        if (keyboard_->MatchHidDevice(*hid) && hid->OpenError() == HidOpenError::PermissionDenied)
+            return true;
+    return false;
+}
+
+int Session::Connect() {
+    Registry().HandleDeviceChange();
+    if (keyboard_->IsOpen()) return kExitOk;
+    if (PermissionDenied())
+        return Fail(kExitPermission,
+                    "the keyboard cannot be opened: permission denied (install "
+                    "69-corvanta-z310.rules with \"sudo cmake --install build\", then replug)");
+    return Fail(kExitNoKeyboard, "no keyboard found");
+}
+
+int Session::List() {
+    Registry().HandleDeviceChange();  // opening tells which keyboards lack permission
+    int listed = 0;
+    for (HidDevice* hid : TheHidTransport()->Devices()) {
+        if (!keyboard_->MatchHidDevice(*hid)) continue;
+        const HidIdentity& id = hid->Identity();
+        const bool inBounds = id.version >= keyboard_->MinFirmwareVersion() &&
+                              id.version <= keyboard_->MaxFirmwareVersion();
+        out_ << id.path << "\t" << FormatText("%04x:%04x", id.vendorId, id.productId) << "\t"
+             << id.productName << "\t" << VersionText(id.version) << "\t"
+             << (inBounds ? "supported" : "not supported");
+        if (hid->OpenError() == HidOpenError::PermissionDenied)
+            out_ << "\tpermission denied: install the udev rule 69-corvanta-z310.rules "
+                    "(sudo cmake --install build) and plug the keyboard in again";
+        out_ << "\n";
+        ++listed;
+    }
+    return listed > 0 ? kExitOk : Fail(kExitNoKeyboard, "no keyboard found");
+}
+
+int Session::Info() {
+    TClassDevice5294& k = *keyboard_;
+    const ProfileRecord& record = TheProfileStore()[static_cast<size_t>(k.activeProfile)];
+    const auto& s = record.settingsBlock;
+    namespace sb = settings_block;
+    const int group = s[sb::kEffectGroup];
+    out_ << "device\t" << k.hidDevice->Identity().path << "\n";
+    out_ << "firmware\t" << VersionText(k.firmwareVersion) << " (" << SupportText(k) << ")\n";
+    out_ << "active profile\t" << k.activeProfile + 1 << "\n";
+    out_ << "LED layout\trows " << k.ledLayout.Rows() << ", columns " << k.ledLayout.Columns()
+         << ", " << (k.ledLayoutValid ? "valid" : "not valid") << "\n";
+    out_ << "effect\tgroup " << group << ", variant "
+         << (group >= 0 && group < 6 ? s[sb::kEffectVariants + group] : 0) << "\n";
+    out_ << "brightness\t" << s[sb::kBrightness] << "\n";
+    out_ << "speed\t" << s[sb::kEffectSpeed] << "\n";
+    out_ << "basic colour\t" << s[sb::kBasicColour] << "\n";
+    out_ << "custom mode\t" << (s[sb::kCustomLighting] ? "on" : "off") << "\n";
+    out_ << "rollover\t" << (s[sb::kRollover] ? "Full Key" : "16 key") << "\n";
+    const int options = s[sb::kGameModeOptions];
+    out_ << "game mode\t" << (s[sb::kGameMode] ? "on" : "off") << FormatText(", options 0x%02x", options);
+    const char* names[] = {"no Shift+Tab", "no Alt+Tab", "no Alt+F4"};
+    for (int bit = 0; bit < 3; ++bit)
+        if (options & (1 << bit)) out_ << ", " << names[bit];
+    if (options & 0x40) out_ << ", WASD and arrows swapped";
+    out_ << "\n";
+    for (int key = 0; key < kMacroKeyCount; ++key) {
+        const KeyFunctionBlock& b = record.keyBlockImages[static_cast<size_t>(key)].block;
+        out_ << "key " << key + 1 << FormatText("\ttype %d, function 0x%02x", b.BaseType(), b.FunctionId())
+             << "\n";
+    }
+    return kExitOk;
+}
+
+int Session::Apply() {
+    int profile = keyboard_->activeProfile;
+    if (options_.args.size() > 1) return Usage("apply takes at most one profile number");
+    if (options_.args.size() == 1 && !ParseProfile(options_.args[0], &profile))
+        return Usage("profile numbers are 1 to 5");
+    if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    Registry().SwitchProfile(profile, Registry().currentDevice);
+    keyboard_->ApplyProfile(true);
+    if (!KeyboardHolds(*keyboard_)) return Fail(kExitFailed, "writing the profile failed");
+    out_ << "profile " << profile + 1 << " written to the keyboard and active\n";
+    return kExitOk;
+}
+
+int Session::Export() {
+    int profile = 0;
+    if (options_.args.size() != 2 || !ParseProfile(options_.args[0], &profile))
+        return Usage("export takes a profile number 1 to 5 and a file");
+    if (!ExportProfileFile(Registry(), profile, options_.args[1]))
+        return Fail(kExitFailed, "cannot export to " + options_.args[1]);
+    out_ << "profile " << profile + 1 << " exported to " << options_.args[1] << "\n";
+    return kExitOk;
+}
+
+int Session::Import() {
+    int profile = 0;
+    if (options_.args.size() != 2 || !ParseProfile(options_.args[0], &profile))
+        return Usage("import takes a profile number 1 to 5 and a file");
+    if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    Registry().SwitchProfile(profile, Registry().currentDevice);
+    if (!ImportProfileFile(Registry(), profile, options_.args[1]))
+        return Fail(kExitFailed, options_.args[1] + " is not a profile file that can be imported");
+    keyboard_->ApplyProfile(true);
+    if (!KeyboardHolds(*keyboard_)) return Fail(kExitFailed, "writing the profile failed");
+    out_ << "profile " << profile + 1 << " imported from " << options_.args[1]
+         << " and written to the keyboard\n";
+    return kExitOk;
+}
+
+int Session::Reset() {
+    if (!options_.args.isEmpty()) return Usage("reset takes no arguments");
+    if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    keyboard_->RestoreFactoryProfile();
+    if (!KeyboardHolds(*keyboard_)) return Fail(kExitFailed, "resetting the profile failed");
+    out_ << "profile " << keyboard_->activeProfile + 1 << " reset to factory settings\n";
+    return kExitOk;
+}
+
+int Session::Flash() {
+    if (!options_.args.isEmpty()) return Usage("flash takes no arguments but --yes");
+    TClassDevice5294& k = *keyboard_;
+    FirmwareBuffer buffer;
+    int version = -1;
+    if (!CheckFirmwareUpdate(k, buffer, &version)) return Fail(kExitFailed, LanguageText(220));
+    out_ << "keyboard firmware " << VersionText(k.firmwareVersion) << " (" << SupportText(k)
+         << "), carried image " << k.firmwareName << " (" << VersionText(version) << ")\n";
+    if (!options_.yes) {
+        out_ << LanguageText(221) << " [y/N] ";
+        out_.flush();
+        char answer[16] = {};
+        if (!std::fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y'))
+            return Fail(kExitFailed, "not flashed");
+    }
+    TerminalStatus status(out_);
+    bool ok = false;
+    {
+        FirmwareUpdateScope scope(k);
+        FirmwareFlasher flasher(k, buffer, &status);
+        ok = flasher.FlashFirmware();
+    }
+    status.EndLine();
+    if (!ok) return Fail(kExitFailed, "the firmware update failed");
+    Registry().HandleDeviceChange();
+    out_ << "keyboard firmware now " << VersionText(k.firmwareVersion) << "\n";
+    return kExitOk;
+}
+
+int Session::Macros() {
+    const QStringList& a = options_.args;
+    if (a.isEmpty()) return Usage("macros needs list, export or import");
+    LoadMacroStore(false);
+    if (a[0] == "list" && a.size() == 1) {
+        const MacroStoreImage& store = TheMacroStore();
+        for (int i = 0; i < store.Count(); ++i) {
+            const MacroRecord& r = store.records[static_cast<size_t>(i)];
+            out_ << i + 1 << "\t" << MacroName(r) << "\t" << r.block.EventCount() << " events\n";
+        }
+        return kExitOk;
+    }
+    if (a[0] == "export" && a.size() == 3) {
+        const int index = FindMacroByName(a[1]);
+        if (index < 0) return Fail(kExitFailed, "no macro named " + a[1]);
+        LoadWorkingMacro(index);
+        if (!ExportMacro(a[2])) return Fail(kExitFailed, "cannot export to " + a[2]);
+        out_ << "macro " << a[1] << " exported to " << a[2] << "\n";
+        return kExitOk;
+    }
+    if (a[0] == "import" && a.size() == 2) {
+        const int before = TheMacroStore().Count();
+        if (!ImportMacro(a[1])) return Fail(kExitFailed, a[1] + " is not a macro file that can be imported");
+        if (!SaveMacroStore()) return Fail(kExitFailed, "cannot save " + MacroStorePath());
+        const MacroStoreImage& store = TheMacroStore();
+        out_ << "imported as "
+             << (store.Count() > before ? MacroName(store.records[static_cast<size_t>(store.Count() - 1)])
+                                         : QStringLiteral("a macro"))
+             << "\n";
+        return kExitOk;
+    }
+    return Usage("macros list | macros export NAME FILE | macros import FILE");
+}
+
+}  // namespace
+
+QString UsageText() {
+    return QStringLiteral(
+        "usage: z310ctl [--simulate] [--program-folder DIR] COMMAND [ARGS]\n"
+        "\n"
+        "commands:\n"
+        "  list                     keyboards found: path, vendor:product, product, firmware\n"
+        "  info                     connect and show the active profile, LED layout and settings\n"
+        "  apply [N]                write profile N (1..5, default the active one) and make it active\n"
+        "  export N FILE            save profile N as a profile file\n"
+        "  import N FILE            read profile N from a profile file and write it to the keyboard\n"
+        "  reset                    restore the active profile to factory settings\n"
+        "  flash [--yes]            flash the carried firmware image (asks unless --yes)\n"
+        "  macros list              the stored macros\n"
+        "  macros export NAME FILE  save a macro as a .macro file\n"
+        "  macros import FILE       add a .macro file to the store\n"
+        "\n"
+        "options:\n"
+        "  --simulate               use the virtual keyboard (Z310_SIM_VERSION, Z310_SIM_TRACE,\n"
+        "                           Z310_SIM_STATE as for \"z310-config Simulate\")\n"
+        "  --program-folder DIR     use DIR/config for settings, profiles and macros\n"
+        "                           (default: the folder of z310ctl)\n"
+        "\n"
+        "exit codes: 0 success, 1 the operation failed, 2 usage error, 3 no keyboard,\n"
+        "            4 permission denied, 5 z310-config is running\n");
+}
+
+bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == "--simulate") {
+            o.simulate = true;
+        } else if (a == "--yes") {
+            o.yes = true;
+        } else if (a == "--program-folder") {
+            if (++i >= arguments.size()) {
+                error = "--program-folder needs a folder";
+                return false;
+            }
+            o.programFolder = arguments[i];
+        } else if (a.startsWith("--")) {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            rest << a;
+        }
+    }
+    if (rest.isEmpty()) {
+        error = "no command given";
+        return false;
+    }
+    o.command = rest.takeFirst();
+    o.args = rest;
+    static const QStringList kCommands = {"list",  "info",  "apply", "export", "import",
+                                          "reset", "flash", "macros"};
+    if (!kCommands.contains(o.command)) {
+        error = "unknown command " + o.command;
+        return false;
+    }
+    if (o.yes && o.command != "flash") {
+        error = "--yes belongs to flash";
+        return false;
+    }
+    if (o.command == "list" && !o.args.isEmpty()) {
+        error = "list takes no arguments";
+        return false;
+    }
+    if (!o.programFolder.isEmpty() && !QFileInfo(o.programFolder).isDir()) {
+        error = "no such folder: " + o.programFolder;
+        return false;
+    }
+    return true;
+}
+
+int RunCommand(const Options& options, QTextStream& out, QTextStream& err) {
+    if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
+    Session session(options, out, err);
+    return session.Run();
+}
+
+}  // namespace z310::ctl
