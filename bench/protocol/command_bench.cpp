@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     using namespace z310;
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
-    const QString tracePath = qEnvironmentVariableIsSet("Z310_BENCH_TRACE") ? qEnvironmentVariable("Z310_BENCH_TRACE") : dir.path() + "/trace.txt";
+    const QString tracePath = qEnvironmentVariableIsSet("Z310_BENCH_TRACE")
+                                  ? qEnvironmentVariable("Z310_BENCH_TRACE")
+                                  : dir.path() + "/trace.txt";
     qputenv("Z310_SIM_TRACE", tracePath.toLocal8Bit());
 
     constexpr int kCommands = 200;

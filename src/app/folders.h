@@ -6,8 +6,14 @@
 
 namespace z310 {
 
-inline QString ProgramFolder() { return ExeFolder(); }
-inline QString SkinFolder() { return ExeFolder() + QStringLiteral("skins/"); }
-inline QString ConfigFolder() { return ExeFolder() + QStringLiteral("config/"); }
+inline QString ProgramFolder() {
+    return ExeFolder();
+}
+inline QString SkinFolder() {
+    return ExeFolder() + QStringLiteral("skins/");
+}
+inline QString ConfigFolder() {
+    return ExeFolder() + QStringLiteral("config/");
+}
 
 }  // namespace z310

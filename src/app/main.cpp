@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 
 #include "app/main_window.h"
@@ -6,10 +7,10 @@
 #include "base/plain_message.h"
 #include "platform/instance_channel.h"
 
-#include <QMessageBox>
-
 namespace {
-void MessageBoxHandler(const QString& text) { QMessageBox::critical(nullptr, QString(), text); }
+void MessageBoxHandler(const QString& text) {
+    QMessageBox::critical(nullptr, QString(), text);
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -68,9 +68,8 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
 
     if (!channel_->Acquire()) {
         if (cmd.destroy) {
-            const auto peer = channel_->Post(WM_SHELL_CLOSE,
-                                             cmd.destroyDelete ? ShellCodeDelete : ShellCodeNormal,
-                                             ShellMarker);
+            const auto peer = channel_->Post(
+                WM_SHELL_CLOSE, cmd.destroyDelete ? ShellCodeDelete : ShellCodeNormal, ShellMarker);
             if (peer.found) EndProcess(peer.pid, kDestroyWaitMs);
         } else if (channel_->Post(WM_SHELL_SHOW, ShellCodeNormal, ShellMarker).found) {
             WaitPumping(kShowRequestWaitMs);
@@ -172,7 +171,9 @@ void TForm1::SetTrayPlugged(bool plugged) {
     tray_->setIcon(plugged || iconUnplug_.isNull() ? icon_ : iconUnplug_);
 }
 
-bool TForm1::ConfigEnabled() const { return config_->isEnabled(); }
+bool TForm1::ConfigEnabled() const {
+    return config_->isEnabled();
+}
 
 void TForm1::ShowWindow() {
     show();
@@ -204,8 +205,7 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
             if (!fromShell || wParam != ShellCodeNormal) return;
             for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->RestartLedRefresh();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "app/registry.h"
 
+#include "app/folders.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
-#include "app/folders.h"
 #include "base/plain_message.h"
 #include "base/text.h"
 #include "base/wait.h"
@@ -18,7 +18,9 @@ constexpr int kPageButtons = 4;
 constexpr int kForegroundChecks = 101;
 constexpr int kForegroundPauseMs = 10;
 
-QString PageButtonName(int i) { return QStringLiteral("Page%1").arg(i + 1); }
+QString PageButtonName(int i) {
+    return QStringLiteral("Page%1").arg(i + 1);
+}
 }  // namespace
 
 ShellState& Shell() {
@@ -199,9 +201,13 @@ bool DeviceRegistry::SelectStepping(int step) {
     return false;
 }
 
-bool DeviceRegistry::SelectNextDevice() { return count_ > 0 && SelectStepping(1); }
+bool DeviceRegistry::SelectNextDevice() {
+    return count_ > 0 && SelectStepping(1);
+}
 
-bool DeviceRegistry::SelectPreviousDevice() { return count_ > 0 && SelectStepping(-1); }
+bool DeviceRegistry::SelectPreviousDevice() {
+    return count_ > 0 && SelectStepping(-1);
+}
 
 void DeviceRegistry::RelabelPageButtons() {
     TClassDevice* d = Current();
@@ -291,7 +297,8 @@ void DeviceRegistry::RefreshDeviceCaptions() {
     QString firmware = QStringLiteral("---");
     if (d && d->IsUsable(true)) {
         firmware = VersionText(d->firmwareVersion);
-        if (!d->IsOpen() && !view_->FirmwareUpdating()) firmware = QStringLiteral("(Virtual Device)");
+        if (!d->IsOpen() && !view_->FirmwareUpdating())
+            firmware = QStringLiteral("(Virtual Device)");
     }
     if (d) {
         view_->SetCaption(QStringLiteral("Page Caption"), LanguageText(d->PageHint(d->activePage)));

@@ -57,7 +57,8 @@ void StopTransport() {
 
 void DeleteSettingsFiles() {
     const QString config = ConfigFolder();
-    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.kuv"})
+    for (const char* name :
+         {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.kuv"})
         QFile::remove(config + QLatin1String(name));
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->DeleteSettingsFiles();
     QDir().rmdir(config);  // fails while other files remain, as intended

@@ -55,9 +55,13 @@ private:
 
 }  // namespace
 
-Clock& TheClock() { return g_clock ? *g_clock : SystemInstance(); }
+Clock& TheClock() {
+    return g_clock ? *g_clock : SystemInstance();
+}
 
-void SetClock(Clock* clock) { g_clock = clock; }
+void SetClock(Clock* clock) {
+    g_clock = clock;
+}
 
 PumpHookId AddPumpHook(std::function<void()> hook) {
     auto& h = TheHooks();
@@ -66,7 +70,9 @@ PumpHookId AddPumpHook(std::function<void()> hook) {
     return id;
 }
 
-void RemovePumpHook(PumpHookId id) { TheHooks().hooks.erase(id); }
+void RemovePumpHook(PumpHookId id) {
+    TheHooks().hooks.erase(id);
+}
 
 void RunPumpHooks() {
     // A hook may add or remove hooks, so walk a snapshot of the ids.
@@ -83,9 +89,13 @@ void RunPumpHooks() {
 
 SystemClock::SystemClock() : originNs_(SteadyNs()) {}
 
-uint32_t SystemClock::TickCount() const { return static_cast<uint32_t>(NowMs()); }
+uint32_t SystemClock::TickCount() const {
+    return static_cast<uint32_t>(NowMs());
+}
 
-double SystemClock::NowMs() const { return static_cast<double>(SteadyNs() - originNs_) / 1e6; }
+double SystemClock::NowMs() const {
+    return static_cast<double>(SteadyNs() - originNs_) / 1e6;
+}
 
 void SystemClock::PumpOnce() {
     ProcessPendingEvents();
@@ -136,7 +146,9 @@ FakeClock::FakeClock(double stepMs, double startMs) : now_(startMs), step_(stepM
 
 FakeClock::~FakeClock() = default;
 
-uint32_t FakeClock::TickCount() const { return static_cast<uint32_t>(now_); }
+uint32_t FakeClock::TickCount() const {
+    return static_cast<uint32_t>(now_);
+}
 
 void FakeClock::PumpOnce() {
     ProcessPendingEvents();
@@ -168,15 +180,21 @@ Timer::Timer(std::function<void()> onTimeout) : impl_(TheClock().MakeTimer(std::
 
 Timer::~Timer() = default;
 
-void Timer::Start() { impl_->Start(interval_); }
+void Timer::Start() {
+    impl_->Start(interval_);
+}
 
 void Timer::Start(int ms) {
     interval_ = ms;
     impl_->Start(ms);
 }
 
-void Timer::Stop() { impl_->Stop(); }
+void Timer::Stop() {
+    impl_->Stop();
+}
 
-bool Timer::IsActive() const { return impl_->IsActive(); }
+bool Timer::IsActive() const {
+    return impl_->IsActive();
+}
 
 }  // namespace z310

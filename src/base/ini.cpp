@@ -9,7 +9,8 @@ namespace z310 {
 namespace {
 QString SectionName(const QString& line) {
     const QString t = line.trimmed();
-    if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']')) return t.mid(1, t.size() - 2).trimmed();
+    if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']'))
+        return t.mid(1, t.size() - 2).trimmed();
     return QString();
 }
 
@@ -44,7 +45,8 @@ bool IniFile::Save(const QString& path) const {
 
 int IniFile::FindSection(const QString& section) const {
     for (int i = 0; i < lines_.size(); ++i)
-        if (IsSection(lines_[i]) && SectionName(lines_[i]).compare(section, Qt::CaseInsensitive) == 0)
+        if (IsSection(lines_[i]) &&
+            SectionName(lines_[i]).compare(section, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -76,19 +76,18 @@ bool IsKeyDown(int vk) {
         if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
             return false;
         // Logical buttons already follow the user's mapping: button 1 is the primary one.
-        const unsigned want = vk == kVkLButton ? Button1Mask : vk == kVkRButton ? Button3Mask
-                                                                                 : Button2Mask;
+        const unsigned want = vk == kVkLButton   ? Button1Mask
+                              : vk == kVkRButton ? Button3Mask
+                                                 : Button2Mask;
         return mask & want;
     }
     char keys[32];
     XQueryKeymap(d, keys);
     switch (vk) {
-        case kVkShift:
-            return KeySymDown(d, keys, XK_Shift_L) || KeySymDown(d, keys, XK_Shift_R);
+        case kVkShift: return KeySymDown(d, keys, XK_Shift_L) || KeySymDown(d, keys, XK_Shift_R);
         case kVkControl:
             return KeySymDown(d, keys, XK_Control_L) || KeySymDown(d, keys, XK_Control_R);
-        case kVkMenu:
-            return KeySymDown(d, keys, XK_Alt_L) || KeySymDown(d, keys, XK_Alt_R);
+        case kVkMenu: return KeySymDown(d, keys, XK_Alt_L) || KeySymDown(d, keys, XK_Alt_R);
         default: {
             const KeySym sym = KeySymOf(vk);
             return sym != NoSymbol && KeySymDown(d, keys, sym);

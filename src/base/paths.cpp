@@ -1,12 +1,12 @@
 #include "base/paths.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 
 namespace z310 {
@@ -26,7 +26,8 @@ QString WithSeparator(QString folder) {
 QString ExeFolder() {
     if (!Override().isEmpty()) return Override();
     QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (exe.isEmpty() && QCoreApplication::instance()) exe = QCoreApplication::applicationFilePath();
+    if (exe.isEmpty() && QCoreApplication::instance())
+        exe = QCoreApplication::applicationFilePath();
     return WithSeparator(QFileInfo(exe).absolutePath());
 }
 
@@ -42,7 +43,8 @@ bool SaveFileAtomically(const QString& path, const QByteArray& data) {
     if (fd < 0) return false;
     bool ok = true;
     for (qsizetype done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        const ssize_t n =
+            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += n;

@@ -8,7 +8,9 @@ namespace {
 PlainMessageFn g_handler = nullptr;
 }
 
-void SetPlainMessageHandler(PlainMessageFn handler) { g_handler = handler; }
+void SetPlainMessageHandler(PlainMessageFn handler) {
+    g_handler = handler;
+}
 
 void ShowPlainMessage(const QString& text) {
     if (g_handler) {

@@ -8,9 +8,13 @@ namespace {
 bool g_terminating = false;
 }
 
-bool AppTerminating() { return g_terminating; }
+bool AppTerminating() {
+    return g_terminating;
+}
 
-void SetAppTerminating(bool terminating) { g_terminating = terminating; }
+void SetAppTerminating(bool terminating) {
+    g_terminating = terminating;
+}
 
 void WaitPumping(int ms) {
     Clock& clock = TheClock();

@@ -45,7 +45,8 @@ bool KeyboardHolds(const TClassDevice& keyboard) {
     DeviceImage expected;
     expected.SetFrom(TheProfileStore()[static_cast<size_t>(keyboard.editProfile)]);
     const DeviceImage& shadow = TheDeviceImage();
-    return expected.settingsBlock == shadow.settingsBlock && expected.colourMap == shadow.colourMap &&
+    return expected.settingsBlock == shadow.settingsBlock &&
+           expected.colourMap == shadow.colourMap &&
            expected.keyBlockImages == shadow.keyBlockImages;
 }
 
@@ -73,8 +74,8 @@ public:
         if (percent == shown_) return;
         shown_ = percent;
         const int filled = percent * kWidth / 100;
-        out_ << "\r[" << QString(filled, '#') << QString(kWidth - filled, '.') << "] "
-             << percent << "%";
+        out_ << "\r[" << QString(filled, '#') << QString(kWidth - filled, '.') << "] " << percent
+             << "%";
         out_.flush();
         open_ = true;
     }
@@ -211,7 +212,8 @@ int Session::Info() {
     out_ << "custom mode\t" << (s[sb::kCustomLighting] ? "on" : "off") << "\n";
     out_ << "rollover\t" << (s[sb::kRollover] ? "Full Key" : "16 key") << "\n";
     const int options = s[sb::kGameModeOptions];
-    out_ << "game mode\t" << (s[sb::kGameMode] ? "on" : "off") << FormatText(", options 0x%02x", options);
+    out_ << "game mode\t" << (s[sb::kGameMode] ? "on" : "off")
+         << FormatText(", options 0x%02x", options);
     const char* names[] = {"no Shift+Tab", "no Alt+Tab", "no Alt+F4"};
     for (int bit = 0; bit < 3; ++bit)
         if (options & (1 << bit)) out_ << ", " << names[bit];
@@ -219,8 +221,8 @@ int Session::Info() {
     out_ << "\n";
     for (int key = 0; key < kMacroKeyCount; ++key) {
         const KeyFunctionBlock& b = record.keyBlockImages[static_cast<size_t>(key)].block;
-        out_ << "key " << key + 1 << FormatText("\ttype %d, function 0x%02x", b.BaseType(), b.FunctionId())
-             << "\n";
+        out_ << "key " << key + 1
+             << FormatText("\ttype %d, function 0x%02x", b.BaseType(), b.FunctionId()) << "\n";
     }
     return kExitOk;
 }
@@ -323,12 +325,14 @@ int Session::Macros() {
     }
     if (a[0] == "import" && a.size() == 2) {
         const int before = TheMacroStore().Count();
-        if (!ImportMacro(a[1])) return Fail(kExitFailed, a[1] + " is not a macro file that can be imported");
+        if (!ImportMacro(a[1]))
+            return Fail(kExitFailed, a[1] + " is not a macro file that can be imported");
         if (!SaveMacroStore()) return Fail(kExitFailed, "cannot save " + MacroStorePath());
         const MacroStoreImage& store = TheMacroStore();
         out_ << "imported as "
-             << (store.Count() > before ? MacroName(store.records[static_cast<size_t>(store.Count() - 1)])
-                                         : QStringLiteral("a macro"))
+             << (store.Count() > before
+                     ? MacroName(store.records[static_cast<size_t>(store.Count() - 1)])
+                     : QStringLiteral("a macro"))
              << "\n";
         return kExitOk;
     }
@@ -344,9 +348,11 @@ QString UsageText() {
         "commands:\n"
         "  list                     keyboards found: path, vendor:product, product, firmware\n"
         "  info                     connect and show the active profile, LED layout and settings\n"
-        "  apply [N]                write profile N (1..5, default the active one) and make it active\n"
+        "  apply [N]                write profile N (1..5, default the active one) and make it "
+        "active\n"
         "  export N FILE            save profile N as a profile file\n"
-        "  import N FILE            read profile N from a profile file and write it to the keyboard\n"
+        "  import N FILE            read profile N from a profile file and write it to the "
+        "keyboard\n"
         "  reset                    restore the active profile to factory settings\n"
         "  flash [--yes]            flash the carried firmware image (asks unless --yes)\n"
         "  macros list              the stored macros\n"
@@ -390,8 +396,8 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
     }
     o.command = rest.takeFirst();
     o.args = rest;
-    static const QStringList kCommands = {"list",  "info",  "apply", "export", "import",
-                                          "reset", "flash", "macros"};
+    static const QStringList kCommands = {"list",   "info",  "apply", "export",
+                                          "import", "reset", "flash", "macros"};
     if (!kCommands.contains(o.command)) {
         error = "unknown command " + o.command;
         return false;

@@ -40,7 +40,9 @@ TClassDevice::~TClassDevice() {
     if (hidDevice && TheHidTransport()) TheHidTransport()->CheckIn(hidDevice);
 }
 
-bool TClassDevice::OnInputReport(int, const uint8_t*, int) { return false; }
+bool TClassDevice::OnInputReport(int, const uint8_t*, int) {
+    return false;
+}
 
 void TClassDevice::ResetFirmwareInfo() {
     firmwareName.clear();
@@ -49,7 +51,9 @@ void TClassDevice::ResetFirmwareInfo() {
     firmwareImageSize = 0;
 }
 
-bool TClassDevice::MatchHidDevice(const HidDevice&) const { return false; }
+bool TClassDevice::MatchHidDevice(const HidDevice&) const {
+    return false;
+}
 
 void TClassDevice::ActivateProfile(bool) {
     if (IsPresent() || IsOpen()) SelectProfile(activeProfile);
@@ -221,7 +225,8 @@ int TClassDevice::Poll() {
         busy = false;
         firmwareVersion = hidDevice->Identity().version;
         productName = hidDevice->Identity().productName;
-        supported = MinFirmwareVersion() <= firmwareVersion && firmwareVersion <= MaxFirmwareVersion();
+        supported =
+            MinFirmwareVersion() <= firmwareVersion && firmwareVersion <= MaxFirmwareVersion();
         ResetFirmwareInfo();
     } else {
         supported = true;

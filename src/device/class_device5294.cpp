@@ -19,11 +19,17 @@ bool Contains(const std::vector<int>& ids, int id) {
 }
 }  // namespace
 
-TClassDevice5294* TheKeyboard() { return g_keyboard; }
+TClassDevice5294* TheKeyboard() {
+    return g_keyboard;
+}
 
-QString TClassDevice5294::SettingsFile() { return ProfileSettingsPath(); }
+QString TClassDevice5294::SettingsFile() {
+    return ProfileSettingsPath();
+}
 
-QString TClassDevice5294::ProfileFile(int profile) { return ProfileFilePath(profile); }
+QString TClassDevice5294::ProfileFile(int profile) {
+    return ProfileFilePath(profile);
+}
 
 TClassDevice5294::TClassDevice5294() : TClassDevice(kbd::kVendorId, kbd::kProductId) {
     g_keyboard = this;
@@ -44,11 +50,17 @@ TClassDevice5294::~TClassDevice5294() {
     if (g_keyboard == this) g_keyboard = nullptr;
 }
 
-int TClassDevice5294::OutputReportId() const { return kbd::kReportId; }
+int TClassDevice5294::OutputReportId() const {
+    return kbd::kReportId;
+}
 
-int TClassDevice5294::MinFirmwareVersion() const { return kbd::kMinFirmwareVersion; }
+int TClassDevice5294::MinFirmwareVersion() const {
+    return kbd::kMinFirmwareVersion;
+}
 
-int TClassDevice5294::MaxFirmwareVersion() const { return kbd::kMaxFirmwareVersion; }
+int TClassDevice5294::MaxFirmwareVersion() const {
+    return kbd::kMaxFirmwareVersion;
+}
 
 bool TClassDevice5294::MatchHidDevice(const HidDevice& device) const {
     const HidIdentity& id = device.Identity();
@@ -60,7 +72,9 @@ bool TClassDevice5294::MatchHidDevice(const HidDevice& device) const {
            Contains(id.outputReportIds, kbd::kReportId);
 }
 
-void TClassDevice5294::ResetFirmwareInfo() { RegisterCarriedFirmware(*this); }
+void TClassDevice5294::ResetFirmwareInfo() {
+    RegisterCarriedFirmware(*this);
+}
 
 bool TClassDevice5294::ParseFirmwareFileName(const QString& name, int* outVersion,
                                              int* outTotal) const {

@@ -33,8 +33,9 @@ void RegisterCarriedFirmware(TClassDevice5294& keyboard) {
         return;
     }
     keyboard.TClassDevice::ResetFirmwareInfo();
-    ShowPlainMessage(FormatText("%s, \"%s\" define Error!", keyboard.ModelName().toUtf8().constData(),
-                      carried.name.toUtf8().constData()));
+    ShowPlainMessage(FormatText("%s, \"%s\" define Error!",
+                                keyboard.ModelName().toUtf8().constData(),
+                                carried.name.toUtf8().constData()));
 }
 
 bool CheckFirmwareUpdate(TClassDevice5294& keyboard, FirmwareBuffer& buffer, int* outVersion) {

@@ -28,13 +28,13 @@ enum FirmwareStatusText : int {
 // Marks device as the one being updated and hands its link to the flasher: normal traffic
 // to it is refused until the keyboard restarts or the scope ends.
 class FirmwareUpdateScope {
-  public:
+public:
     explicit FirmwareUpdateScope(TClassDevice& device);
     ~FirmwareUpdateScope();
     FirmwareUpdateScope(const FirmwareUpdateScope&) = delete;
     FirmwareUpdateScope& operator=(const FirmwareUpdateScope&) = delete;
 
-  private:
+private:
     FirmwareUpdateState saved_;
 };
 
@@ -46,7 +46,7 @@ BootReport MakeBootReport(uint8_t command, uint16_t address, const uint8_t* data
 // Flashes image into the device being updated through its boot loader. Runs on the
 // user-interface thread and pumps it while it waits.
 class FirmwareFlasher {
-  public:
+public:
     static constexpr int kReportAttempts = 101;
     static constexpr int kRetryWaitMs = 1;
     static constexpr int kFlashAttempts = 5;
@@ -71,7 +71,7 @@ class FirmwareFlasher {
     // The whole sequence with its status texts; true when the keyboard came back.
     bool FlashFirmware();
 
-  private:
+private:
     bool LinkOpen() const;
     bool LinkOwned() const;
     // Bytes from the header to the end address; 0 when the end address is not valid.

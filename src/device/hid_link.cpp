@@ -6,9 +6,13 @@ namespace {
 HidTransport* g_transport = nullptr;
 }
 
-HidTransport* TheHidTransport() { return g_transport; }
+HidTransport* TheHidTransport() {
+    return g_transport;
+}
 
-void SetHidTransport(HidTransport* transport) { g_transport = transport; }
+void SetHidTransport(HidTransport* transport) {
+    g_transport = transport;
+}
 
 FirmwareUpdateState& TheFirmwareUpdate() {
     static FirmwareUpdateState state;

@@ -20,20 +20,13 @@ void TClassDevice5294::OnDisconnected() {
 bool TClassDevice5294::OnInputReport(int reportId, const uint8_t* data, int size) {
     if (reportId != kbd::kReportId || size != kbd::kInputDataBytes) return false;
     switch (data[kbd::kInCode]) {
-        case kbd::kEvtSettings:
-            HandleSettingsReport(data + kbd::kInSettings);
-            break;
-        case kbd::kEvtReadReply:
-            HandleReadReply(data);
-            break;
+        case kbd::kEvtSettings: HandleSettingsReport(data + kbd::kInSettings); break;
+        case kbd::kEvtReadReply: HandleReadReply(data); break;
         case kbd::kEvtKeyAction:
             TheKeyboardUi().PostKeyAction(*this, data[kbd::kInParamLow]);
             break;
-        case kbd::kEvtReloadRequest:
-            reloadTimer.Start();
-            break;
-        default:
-            break;
+        case kbd::kEvtReloadRequest: reloadTimer.Start(); break;
+        default: break;
     }
     return true;
 }

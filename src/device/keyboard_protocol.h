@@ -71,8 +71,8 @@ inline constexpr FeatureReport kFeatBootData{5, 134};
 inline constexpr FeatureReport kFeatBootCommand{6, 7};
 
 inline constexpr FeatureReport kFeatureReports[] = {
-    kFeatLayoutInfo, kFeatKeyPositions, kFeatSecondMatrix, kFeatLedColours, kFeatSettings,
-    kFeatColourMap,  kFeatStatus,       kFeatPreviewColours, kFeatBootData, kFeatBootCommand,
+    kFeatLayoutInfo, kFeatKeyPositions, kFeatSecondMatrix,   kFeatLedColours, kFeatSettings,
+    kFeatColourMap,  kFeatStatus,       kFeatPreviewColours, kFeatBootData,   kFeatBootCommand,
 };
 
 // Boot loader: eight handshake reports on id 6 open it, then commands travel on id 5.
@@ -83,7 +83,7 @@ inline constexpr int kBootReportLength = kFeatBootData.length + 1;        // rep
 
 // Boot report layout.
 inline constexpr int kBootCommandByte = 1;
-inline constexpr int kBootStatusByte = 2;  // request: 0, or kBootRestartRequest; reply: status
+inline constexpr int kBootStatusByte = 2;   // request: 0, or kBootRestartRequest; reply: status
 inline constexpr int kBootAddressByte = 3;  // little-endian
 inline constexpr int kBootLengthByte = 5;
 inline constexpr int kBootDataByte = 6;

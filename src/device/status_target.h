@@ -5,7 +5,7 @@ namespace z310 {
 // Where a firmware update shows its progress: a caption and a progress bar of the main
 // window or the command-line tool.
 class StatusTarget {
-  public:
+public:
     virtual ~StatusTarget() = default;
     // The caption shows language text textIndex.
     virtual void ShowStatusText(int textIndex) = 0;

@@ -347,14 +347,9 @@ void TClassDevice5294::OnPageShown(int index) {
             ui.PlaceRepeatTestField();
             MakeKeysUnselectable();
             break;
-        case 1:
-            ui.RefreshBacklightPage();
-            break;
-        case 2:
-            MakeKeysUnselectable();
-            break;
-        default:
-            return;
+        case 1: ui.RefreshBacklightPage(); break;
+        case 2: MakeKeysUnselectable(); break;
+        default: return;
     }
     if (KeyboardPicture* picture = ui.Picture()) picture->Redraw();
 }

@@ -53,18 +53,12 @@ constexpr uint16_t MakeLangId(uint16_t primary, uint16_t sub) {
 
 uint16_t ChineseLangId(const QLocale& locale) {
     switch (locale.territory()) {
-        case QLocale::Taiwan:
-            return 0x0404;
-        case QLocale::China:
-            return 0x0804;
-        case QLocale::HongKong:
-            return 0x0C04;
-        case QLocale::Singapore:
-            return 0x1004;
-        case QLocale::Macau:
-            return 0x1404;
-        default:
-            return locale.script() == QLocale::TraditionalHanScript ? 0x0404 : 0x0804;
+        case QLocale::Taiwan: return 0x0404;
+        case QLocale::China: return 0x0804;
+        case QLocale::HongKong: return 0x0C04;
+        case QLocale::Singapore: return 0x1004;
+        case QLocale::Macau: return 0x1404;
+        default: return locale.script() == QLocale::TraditionalHanScript ? 0x0404 : 0x0804;
     }
 }
 
@@ -149,13 +143,11 @@ int SystemTextTableIndex(uint16_t langId) {
 
 uint16_t LanguageIdForLocale(const QLocale& locale) {
     switch (locale.language()) {
-        case QLocale::Chinese:
-            return ChineseLangId(locale);
+        case QLocale::Chinese: return ChineseLangId(locale);
         case QLocale::Portuguese:
             return locale.territory() == QLocale::Brazil ? MakeLangId(kPrimaryPortuguese, 1)
                                                          : MakeLangId(kPrimaryPortuguese, 2);
-        default:
-            break;
+        default: break;
     }
     for (const PrimaryId& p : kPrimaryIds)
         if (p.language == locale.language()) return MakeLangId(p.primary, 1);

@@ -1,12 +1,11 @@
 #include "platform/instance_channel.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,7 +14,7 @@
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QThread>
-#include <fcntl.h>
+#include <cerrno>
 
 #include "base/le.h"
 
@@ -44,7 +43,9 @@ bool ProcessAlive(qint64 pid) {
 
 InstanceChannel::InstanceChannel(const QString& name) : name_(name) {}
 
-InstanceChannel::~InstanceChannel() { Close(); }
+InstanceChannel::~InstanceChannel() {
+    Close();
+}
 
 QString InstanceChannel::RuntimeFolder() {
     QString base = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));

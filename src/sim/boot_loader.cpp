@@ -128,8 +128,7 @@ uint8_t BootLoader::Execute(const Report& request, Report& reply) {
             if (faults_.corruptVerify > 0 && --faults_.corruptVerify == 0 && length > 0)
                 reply[kbd::kBootDataByte] ^= 0x5A;
             return 0;
-        default:
-            return kStatusUnknownCommand;
+        default: return kStatusUnknownCommand;
     }
 }
 

@@ -22,7 +22,7 @@ struct BootLoaderFaults {
 // The keyboard's boot loader: opened by the handshake on feature report 6, it takes the
 // commands of feature report 5 and owns the link until the keyboard restarts.
 class BootLoader {
-  public:
+public:
     // Reply statuses besides 0, success.
     static constexpr uint8_t kStatusBadChecksum = 0x01;
     static constexpr uint8_t kStatusNotStarted = 0x02;
@@ -48,7 +48,7 @@ class BootLoader {
     BootLoaderFaults& Faults() { return faults_; }
     const std::vector<uint8_t>& Flash() const { return flash_; }
 
-  private:
+private:
     using Report = std::array<uint8_t, kbd::kBootReportLength>;
 
     bool Handshake(const uint8_t* payload, size_t length);

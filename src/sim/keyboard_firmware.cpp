@@ -190,9 +190,7 @@ void KeyboardFirmware::OnOutput(VirtualKeyboard& keyboard, const uint8_t* report
     const uint8_t* payload = report + kbd::kOutPayload;
     switch (command) {
         case kbd::kCmdWriteKeyBlock:
-        case kbd::kCmdWriteSettings:
-            Store(param, payload, count);
-            break;
+        case kbd::kCmdWriteSettings: Store(param, payload, count); break;
         case kbd::kCmdEndWrite:
             // The keyboard shows what it now stores.
             previewing_ = previewUpdating_ = false;
@@ -209,9 +207,7 @@ void KeyboardFirmware::OnOutput(VirtualKeyboard& keyboard, const uint8_t* report
             previewUpdating_ = false;
             previewEndPayload_ = {payload[0], payload[1]};
             break;
-        case kbd::kCmdPreviewStop:
-            previewing_ = previewUpdating_ = false;
-            break;
+        case kbd::kCmdPreviewStop: previewing_ = previewUpdating_ = false; break;
         case kbd::kCmdFactoryReset:
             previewing_ = previewUpdating_ = false;
             if (memory_ != FactoryImage()) {
@@ -219,8 +215,7 @@ void KeyboardFirmware::OnOutput(VirtualKeyboard& keyboard, const uint8_t* report
                 MemoryChanged();
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (observer_) observer_(command);
     if (command == kbd::kCmdStateRequest) {
@@ -349,8 +344,7 @@ bool KeyboardFirmware::OnGetFeature(VirtualKeyboard& keyboard, int reportId, uin
         return true;
     };
     switch (reportId) {
-        case kbd::kFeatLayoutInfo.id:
-            return copy(layoutInfo_.data(), layoutInfo_.size());
+        case kbd::kFeatLayoutInfo.id: return copy(layoutInfo_.data(), layoutInfo_.size());
         case kbd::kFeatKeyPositions.id: {
             const auto positions = KeyPositions();
             return copy(positions.data(), positions.size());
@@ -359,19 +353,15 @@ bool KeyboardFirmware::OnGetFeature(VirtualKeyboard& keyboard, int reportId, uin
             const uint8_t indicators[kSecondRows * kSecondColumns] = {1, 2, 3, 4, 5};
             return copy(indicators, sizeof indicators);
         }
-        case kbd::kFeatLedColours.id:
-            FillColours(payload, length);
-            return true;
+        case kbd::kFeatLedColours.id: FillColours(payload, length); return true;
         case kbd::kFeatSettings.id:
             return copy(memory_.data() + kSettings, settings_block::kBlockSize);
-        case kbd::kFeatColourMap.id:
-            return copy(memory_.data() + kMap, kColourMapBlockSize);
+        case kbd::kFeatColourMap.id: return copy(memory_.data() + kMap, kColourMapBlockSize);
         case kbd::kFeatStatus.id:
             payload[0] = statusBusy_ > 0 ? 0 : 1;
             if (statusBusy_ > 0) --statusBusy_;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -100,14 +100,19 @@ void SimTransport::DeliverInput(VirtualKeyboard& keyboard, const uint8_t* report
 
 void SimTransport::Forget() {
     // Unplugged devices live on until the device object that holds one gives it back.
-    devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
-                                  [](const auto& d) { return !d->IsPluggedIn() && !d->IsCheckedOut(); }),
-                   devices_.end());
+    devices_.erase(
+        std::remove_if(devices_.begin(), devices_.end(),
+                       [](const auto& d) { return !d->IsPluggedIn() && !d->IsCheckedOut(); }),
+        devices_.end());
 }
 
 void SimTransport::AnnounceChange() {
     QMetaObject::invokeMethod(
-        this, [this] { if (onDeviceChange) onDeviceChange(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (onDeviceChange) onDeviceChange();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace z310::sim

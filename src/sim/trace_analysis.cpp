@@ -35,12 +35,11 @@ std::vector<TraceEvent> ReadTrace(const QString& path) {
     return out;
 }
 
-ProtocolTiming MeasureProtocol(const std::vector<TraceEvent>& events, double latency,
-                               double gap) {
+ProtocolTiming MeasureProtocol(const std::vector<TraceEvent>& events, double latency, double gap) {
     struct Transfer {
-        double start;   // when the host sent it
-        double end;     // when the host counts the transfer as ended (quiet gap from here)
-        double done;    // when the host has its answer
+        double start;  // when the host sent it
+        double end;    // when the host counts the transfer as ended (quiet gap from here)
+        double done;   // when the host has its answer
         bool command;
     };
     std::vector<Transfer> transfers;

@@ -35,7 +35,9 @@ bool SimFirmware::OnGetFeature(VirtualKeyboard&, int, uint8_t* payload, size_t l
     return true;
 }
 
-bool SimFirmware::OnSetFeature(VirtualKeyboard&, int, const uint8_t*, size_t) { return true; }
+bool SimFirmware::OnSetFeature(VirtualKeyboard&, int, const uint8_t*, size_t) {
+    return true;
+}
 
 VirtualKeyboard::VirtualKeyboard(SimTransport& link)
     : link_(link),
@@ -47,14 +49,16 @@ VirtualKeyboard::VirtualKeyboard(SimTransport& link)
       hook_(AddPumpHook([this] { Service(); })),
       timer_([this] { Service(); }) {}
 
-VirtualKeyboard::~VirtualKeyboard() { RemovePumpHook(hook_); }
+VirtualKeyboard::~VirtualKeyboard() {
+    RemovePumpHook(hook_);
+}
 
 std::vector<uint8_t> VirtualKeyboard::ReportDescriptor() {
     std::vector<uint8_t> d;
     Emit(d, {0x06, kbd::kUsagePage & 0xFF, kbd::kUsagePage >> 8});  // usage page (vendor)
     Emit(d, {0x0A, kbd::kUsage & 0xFF, kbd::kUsage >> 8});          // usage
-    Emit(d, {0xA1, 0x01});                                           // application collection
-    Emit(d, {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08});             // bytes 0..255
+    Emit(d, {0xA1, 0x01});                                          // application collection
+    Emit(d, {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08});            // bytes 0..255
     Emit(d, {0x85, kbd::kReportId, 0x09, 0x01, 0x95, kbd::kInputDataBytes, 0x81, 0x02});
     Emit(d, {0x85, kbd::kReportId, 0x09, 0x02, 0x95, kbd::kInputDataBytes, 0x91, 0x02});
     for (const kbd::FeatureReport& f : kbd::kFeatureReports)
@@ -63,7 +67,9 @@ std::vector<uint8_t> VirtualKeyboard::ReportDescriptor() {
     return d;
 }
 
-QString VirtualKeyboard::ProductString() { return QStringLiteral("Corvanta Z310 Virtual Keyboard"); }
+QString VirtualKeyboard::ProductString() {
+    return QStringLiteral("Corvanta Z310 Virtual Keyboard");
+}
 
 void VirtualKeyboard::SetFirmware(std::unique_ptr<SimFirmware> firmware) {
     firmware_ = std::move(firmware);

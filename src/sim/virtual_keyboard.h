@@ -34,11 +34,11 @@ public:
 
 // Faults a test can inject; each counter is used up as reports pass.
 struct SimFaults {
-    int dropAcks = 0;        // output reports left unacknowledged
-    int wrongAcks = 0;       // acknowledgements that carry another code
-    int refuseFeatures = 0;  // feature requests refused
-    int unplugAfter = -1;    // unplug after this many more output reports
-    int wrongFeatureIds = 0; // feature replies that carry another report id
+    int dropAcks = 0;         // output reports left unacknowledged
+    int wrongAcks = 0;        // acknowledgements that carry another code
+    int refuseFeatures = 0;   // feature requests refused
+    int unplugAfter = -1;     // unplug after this many more output reports
+    int wrongFeatureIds = 0;  // feature replies that carry another report id
 };
 
 // A model of the keyboard as the wire sees it.

@@ -35,14 +35,10 @@ const char* const kArrowFiles[8] = {
 QPoint ArrowKeyPoint(int index, const QImage& picture) {
     const int w = picture.width(), h = picture.height();
     switch (index / 2) {
-        case kArrowUp:
-            return {0, h / 2};
-        case kArrowDown:
-            return {w - 1, h / 2};
-        case kArrowLeft:
-            return {w / 2, 0};
-        default:
-            return {w / 2, h - 1};
+        case kArrowUp: return {0, h / 2};
+        case kArrowDown: return {w - 1, h / 2};
+        case kArrowLeft: return {w / 2, 0};
+        default: return {w / 2, h - 1};
     }
 }
 

@@ -90,16 +90,11 @@ bool TSkinButton::UpdateMouse(int x, int y, bool down, bool active) {
 
 bool TSkinButton::ClickEffect(TSkin& skin, bool down, bool active) {
     switch (kind) {
-        case kKindCheck:
-            return ClickCheck(skin);
-        case kKindSpin:
-            return ClickSpin();
-        case kKindSlider:
-            return ClickSlider(down, active);
-        case kKindPercent:
-            return false;
-        default:
-            return true;
+        case kKindCheck: return ClickCheck(skin);
+        case kKindSpin: return ClickSpin();
+        case kKindSlider: return ClickSlider(down, active);
+        case kKindPercent: return false;
+        default: return true;
     }
 }
 

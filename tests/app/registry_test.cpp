@@ -1,9 +1,10 @@
+#include "app/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "../support/sim_rig.h"
-#include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
 #include "base/plain_message.h"
@@ -108,7 +109,8 @@ TEST_F(RegistryTest, KeyboardPluggedInAtStartOpensTheWindow) {
     EXPECT_EQ(view.shownPage, Registry().Current()->activePage);
     EXPECT_EQ(view.captions["HW Version"], "FW: 0.06");
     EXPECT_EQ(view.captions["Profile Select"], "PROFILE1");
-    EXPECT_EQ(view.profileMenu, (QStringList{"PROFILE1", "PROFILE2", "PROFILE3", "PROFILE4", "PROFILE5"}));
+    EXPECT_EQ(view.profileMenu,
+              (QStringList{"PROFILE1", "PROFILE2", "PROFILE3", "PROFILE4", "PROFILE5"}));
     EXPECT_EQ(view.kinds, 1);
     EXPECT_TRUE(Shell().ShellHookWanted);
 }

@@ -38,8 +38,8 @@ TEST(VersionText, Digits) {
     struct Case {
         int version;
         const char* text;
-    } cases[] = {{0x0105, "1.05"}, {0x1234, "12.34"}, {0x0006, "0.06"}, {0x0FFF, "F.FF"},
-                 {0x1000, "10.00"}, {0x00A6, "0.A6"}};
+    } cases[] = {{0x0105, "1.05"}, {0x1234, "12.34"}, {0x0006, "0.06"},
+                 {0x0FFF, "F.FF"}, {0x1000, "10.00"}, {0x00A6, "0.A6"}};
     for (const Case& c : cases) EXPECT_EQ(VersionText(c.version), QString(c.text)) << c.text;
 }
 

@@ -1,9 +1,10 @@
+#include "base/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "../support/test_env.h"
-#include "base/clock.h"
 #include "base/wait.h"
 
 namespace z310 {

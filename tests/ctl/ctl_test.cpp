@@ -53,7 +53,8 @@ protected:
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     CtlResult Sim(QStringList args, const QByteArray& input = QByteArray()) {
         args.prepend("--simulate");
@@ -67,15 +68,6 @@ protected:
                 out << QString::asprintf("%02x", e.bytes[1]);
         return out;
     }
-    QByteArray ReadFile(const QString& path) const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void WriteFile(const QString& path, const QByteArray& data) const {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(data);
-    }
 
     QTemporaryDir folder_;
     QTemporaryDir runtime_;
@@ -85,10 +77,11 @@ protected:
 TEST_F(CtlTest, UsageErrors) {
     EXPECT_EQ(Ctl({"--help"}).code, 0);
     EXPECT_TRUE(Ctl({"--help"}).out.contains("exit codes"));
-    for (const QStringList& args : {QStringList{}, QStringList{"frobnicate"}, QStringList{"apply", "6"},
-                                    QStringList{"export", "1"}, QStringList{"list", "x"},
-                                    QStringList{"--program-folder", "/nonexistent/z310", "list"},
-                                    QStringList{"macros", "rename"}, QStringList{"info", "--yes"}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{"frobnicate"}, QStringList{"apply", "6"},
+          QStringList{"export", "1"}, QStringList{"list", "x"},
+          QStringList{"--program-folder", "/nonexistent/z310", "list"},
+          QStringList{"macros", "rename"}, QStringList{"info", "--yes"}}) {
         const CtlResult r = Sim(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
@@ -110,18 +103,19 @@ TEST_F(CtlTest, ListAndInfo) {
     EXPECT_TRUE(r.out.contains("brightness\t5\n"));
     EXPECT_TRUE(r.out.contains("rollover\tFull Key\n"));
     EXPECT_TRUE(r.out.contains("key 4\ttype 7, function 0x4d\n"));
-    for (int n = 1; n <= 5; ++n) EXPECT_EQ(ReadFile(Config() + QString("Default%1.Z310").arg(n)).size(), 11753);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(test::ReadAll(Config() + QString("Default%1.Z310").arg(n)).size(), 11753);
 }
 
 TEST_F(CtlTest, ApplySendsOnlyTheBlockThatDiffers) {
     ASSERT_EQ(Sim({"info"}).code, 0);
     // Profile 2 gets another brightness: only its settings block differs from the keyboard.
-    QByteArray record = ReadFile(Config() + "Default2.Z310");
+    QByteArray record = test::ReadAll(Config() + "Default2.Z310");
     ASSERT_EQ(record.size(), 11753);
     auto* bytes = reinterpret_cast<uint8_t*>(record.data());
     bytes[11644 + 2] = 3;
     PutLe16(bytes + 11751, ByteSum(std::span<const uint8_t>(bytes, 11751), kSeedProfileRecord));
-    WriteFile(Config() + "Default2.Z310", record);
+    test::WriteAll(Config() + "Default2.Z310", record);
     QFile::remove(Trace());
 
     const CtlResult r = Sim({"apply", "2"});
@@ -131,7 +125,8 @@ TEST_F(CtlTest, ApplySendsOnlyTheBlockThatDiffers) {
     const int end = commands.lastIndexOf("07");
     ASSERT_GE(begin, 0);
     ASSERT_GT(end, begin);
-    EXPECT_EQ(commands.mid(begin + 1, end - begin - 1), QStringList{"05"}) << commands.join(' ').toStdString();
+    EXPECT_EQ(commands.mid(begin + 1, end - begin - 1), QStringList{"05"})
+        << commands.join(' ').toStdString();
     EXPECT_TRUE(Sim({"info"}).out.contains("active profile\t2\n"));
     EXPECT_TRUE(Sim({"info"}).out.contains("brightness\t3\n"));
 }
@@ -151,17 +146,17 @@ TEST_F(CtlTest, ExportAndImportProfiles) {
     const QString exported = Folder() + "mine.Z310";
     CtlResult r = Sim({"export", "1", exported});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(ReadFile(exported).size(), 11753);
+    EXPECT_EQ(test::ReadAll(exported).size(), 11753);
     EXPECT_EQ(Sim({"export", "1", Config() + "Default3.Z310"}).code, 1);  // the program's own file
 
-    const QByteArray before = ReadFile(Config() + "Default2.Z310");
+    const QByteArray before = test::ReadAll(Config() + "Default2.Z310");
     const QString damaged = Folder() + "damaged.Z310";
-    QByteArray bad = ReadFile(exported);
+    QByteArray bad = test::ReadAll(exported);
     bad[100] = static_cast<char>(bad[100] ^ 0x55);
-    WriteFile(damaged, bad);
+    test::WriteAll(damaged, bad);
     QFile::remove(Trace());
     EXPECT_EQ(Sim({"import", "2", damaged}).code, 1);
-    EXPECT_EQ(ReadFile(Config() + "Default2.Z310"), before);
+    EXPECT_EQ(test::ReadAll(Config() + "Default2.Z310"), before);
     EXPECT_FALSE(Commands().contains("02"));  // nothing was written to the keyboard
 
     r = Sim({"import", "2", exported});
@@ -193,7 +188,7 @@ TEST_F(CtlTest, Macros) {
     EXPECT_TRUE(r.out.contains("\tFire\t")) << r.out.toStdString() << r.err.toStdString();
     const QString name = r.out.section('\t', 1, 1);
     EXPECT_EQ(Sim({"macros", "export", name, Folder() + "again.macro"}).code, 0);
-    EXPECT_EQ(ReadFile(Folder() + "again.macro").size(), ReadFile(file).size());
+    EXPECT_EQ(test::ReadAll(Folder() + "again.macro").size(), test::ReadAll(file).size());
     EXPECT_EQ(Sim({"macros", "import", Folder() + "trace.txt"}).code, 1);
 }
 

@@ -220,7 +220,11 @@ TEST(MatchHidDevice, IdentityRule) {
         {"input length", [](HidIdentity& i) { i.inputReportLength = 65; }, false},
         {"output length", [](HidIdentity& i) { i.outputReportLength = 33; }, false},
         {"no input id 8", [](HidIdentity& i) { i.inputReportIds = {9}; }, false},
-        {"no output id 8", [](HidIdentity& i) { i.outputReportIds = {1, 2}; }, false},
+        {"no output id 8",
+         [](HidIdentity& i) {
+             i.outputReportIds = {1, 2};
+         },
+         false},
     };
     test::FakeClockScope clock;
     test::ProgramFolderScope folder;

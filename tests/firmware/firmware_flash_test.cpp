@@ -14,7 +14,7 @@ namespace {
 
 // Records what a firmware update shows, with the fake time of each status text.
 class RecordingStatus final : public StatusTarget {
-  public:
+public:
     explicit RecordingStatus(FakeClock& clock) : clock_(clock) {}
     void ShowStatusText(int textIndex) override {
         texts.push_back(textIndex);
@@ -36,7 +36,7 @@ class RecordingStatus final : public StatusTarget {
     int ends = 0;
     std::function<void(int)> onPosition;
 
-  private:
+private:
     FakeClock& clock_;
 };
 
@@ -54,7 +54,7 @@ struct BootTrace {
 };
 
 class FirmwareFlashTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         rig.transport().onDeviceChange = [this] { keyboard->Poll(); };
         rig.keyboard().SetVersion(5);

@@ -130,7 +130,7 @@ TEST(ParseFirmwareFileName, Fields) {
 }
 
 class KeyboardFirmwareTest : public ::testing::Test {
-  protected:
+protected:
     static void Capture(const QString& text) { messages.append(text); }
     void SetUp() override {
         messages.clear();

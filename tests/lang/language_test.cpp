@@ -79,7 +79,7 @@ TEST(SystemLanguage, IdFromLocale) {
 
 // A temporary program folder with an optional config_main.ini.
 class LanguageSetting : public ::testing::Test {
-  protected:
+protected:
     QString SettingsFile() const { return folder_.ConfigPath() + "config_main.ini"; }
 
     void WriteSettings(const QByteArray& text) {

@@ -12,16 +12,8 @@
 namespace z310 {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QByteArray AsBytes(std::span<const uint8_t> s) {
     return QByteArray(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));

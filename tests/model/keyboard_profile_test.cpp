@@ -9,11 +9,8 @@
 namespace z310 {
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::ReadAll;
+using test::WriteAll;
 
 class KeyboardProfileTest : public ::testing::Test {
 protected:

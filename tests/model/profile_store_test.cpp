@@ -16,16 +16,8 @@
 namespace z310 {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QByteArray AsBytes(const ProfileRecord& r) {
     return QByteArray(reinterpret_cast<const char*>(r.Bytes().data()), ProfileRecord::kSize);

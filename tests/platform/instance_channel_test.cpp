@@ -1,11 +1,11 @@
+#include "platform/instance_channel.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include "platform/instance_channel.h"
 
 namespace z310 {
 namespace {
@@ -32,7 +32,9 @@ TEST_F(InstanceChannelTest, SecondInstanceFindsTheFirstAndTalksToIt) {
     ASSERT_TRUE(first.Listen());
     std::vector<std::array<uint32_t, 3>> got;
     QObject::connect(&first, &InstanceChannel::MessageReceived,
-                     [&](uint32_t m, uint32_t w, uint32_t l) { got.push_back({m, w, l}); });
+                     [&](uint32_t m, uint32_t w, uint32_t l) {
+                         got.push_back({m, w, l});
+                     });
     const auto peer = second.Post(0x46F, 0x5A0D, 0x5A333130);
     ASSERT_TRUE(peer.found);
     EXPECT_EQ(peer.pid, static_cast<qint64>(::getpid()));

@@ -11,10 +11,16 @@ ProgramFolderScope::ProgramFolderScope() {
     SetProgramFolder(dir_.path());
 }
 
-ProgramFolderScope::~ProgramFolderScope() { SetProgramFolder(QString()); }
+ProgramFolderScope::~ProgramFolderScope() {
+    SetProgramFolder(QString());
+}
 
-QString ProgramFolderScope::Path() const { return dir_.path() + '/'; }
+QString ProgramFolderScope::Path() const {
+    return dir_.path() + '/';
+}
 
-QString BuiltProgramFolder() { return QStringLiteral(Z310_PROGRAM_DIR "/"); }
+QString BuiltProgramFolder() {
+    return QStringLiteral(Z310_PROGRAM_DIR "/");
+}
 
 }  // namespace z310::test

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +32,17 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void WriteAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
 
 // The build's program folder (executables, skins, ...).
 QString BuiltProgramFolder();

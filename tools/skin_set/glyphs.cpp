@@ -65,14 +65,11 @@ void PaintGlyph(QPainter& p, QRectF r, Glyph glyph, const QColor& ink) {
     p.scale(r.width() / 16.0, r.height() / 16.0);
     p.setPen(ink);
     switch (glyph) {
-        case Glyph::None:
-            break;
+        case Glyph::None: break;
         case Glyph::Close:
             Stroke(p, Lines({{{3.5, 3.5}, {12.5, 12.5}}, {{12.5, 3.5}, {3.5, 12.5}}}));
             break;
-        case Glyph::Minimise:
-            Stroke(p, Lines({{{3.5, 11}, {12.5, 11}}}));
-            break;
+        case Glyph::Minimise: Stroke(p, Lines({{{3.5, 11}, {12.5, 11}}})); break;
         case Glyph::Help: {
             Stroke(p, RoundedBox(QRectF(1.5, 1.5, 13, 13), 6.5), 1.4);
             Stroke(p,
@@ -96,12 +93,8 @@ void PaintGlyph(QPainter& p, QRectF r, Glyph glyph, const QColor& ink) {
             Stroke(p, Lines({{{8, 5}, {8, 11}}, {{5.6, 8.6}, {8, 11}, {10.4, 8.6}}}), 1.5);
             break;
         }
-        case Glyph::Prev:
-            Stroke(p, Lines({{{10, 3}, {5, 8}, {10, 13}}}), 2);
-            break;
-        case Glyph::Next:
-            Stroke(p, Lines({{{6, 3}, {11, 8}, {6, 13}}}), 2);
-            break;
+        case Glyph::Prev: Stroke(p, Lines({{{10, 3}, {5, 8}, {10, 13}}}), 2); break;
+        case Glyph::Next: Stroke(p, Lines({{{6, 3}, {11, 8}, {6, 13}}}), 2); break;
         case Glyph::Folder:
             Stroke(p, Lines({{{1.8, 4},
                               {1.8, 13},
@@ -113,18 +106,10 @@ void PaintGlyph(QPainter& p, QRectF r, Glyph glyph, const QColor& ink) {
                               {1.8, 4}}}));
             Stroke(p, Lines({{{1.8, 7.5}, {14.2, 7.5}}}), 1.2);
             break;
-        case Glyph::Import:
-            Tray(p, false);
-            break;
-        case Glyph::Export:
-            Tray(p, true);
-            break;
-        case Glyph::New:
-            Stroke(p, Lines({{{8, 2.5}, {8, 13.5}}, {{2.5, 8}, {13.5, 8}}}), 2);
-            break;
-        case Glyph::Delete:
-            Bin(p);
-            break;
+        case Glyph::Import: Tray(p, false); break;
+        case Glyph::Export: Tray(p, true); break;
+        case Glyph::New: Stroke(p, Lines({{{8, 2.5}, {8, 13.5}}, {{2.5, 8}, {13.5, 8}}}), 2); break;
+        case Glyph::Delete: Bin(p); break;
         case Glyph::Copy:
             Stroke(p, RoundedBox(QRectF(5.5, 5.5, 8.5, 8.5), 1.5));
             Stroke(p, Lines({{{10.5, 3.5}, {10.5, 2}, {2, 2}, {2, 10.5}, {3.5, 10.5}}}));
@@ -149,9 +134,7 @@ void PaintGlyph(QPainter& p, QRectF r, Glyph glyph, const QColor& ink) {
             Bin(p);
             Stroke(p, Lines({{{1, 15}, {15, 15}}}), 1.2);
             break;
-        case Glyph::Record:
-            Fill(p, RoundedBox(QRectF(3, 3, 10, 10), 5), ink);
-            break;
+        case Glyph::Record: Fill(p, RoundedBox(QRectF(3, 3, 10, 10), 5), ink); break;
         case Glyph::Keyboard:
             Stroke(p, RoundedBox(QRectF(0.8, 4, 14.4, 8.5), 1.5), 1.3);
             for (int i = 0; i < 5; ++i)

@@ -94,8 +94,7 @@ QImage VerticalCell(Cell cell, int state) {
     p.fillRect(QRect(0, 0, 1, kScrollCell), QColor(0x22, 0x25, 0x2B));
     const QColor glyph[] = {colour::kGlyph, colour::kGlyphHover, Qt::white};
     switch (cell) {
-        case Cell::Track:
-            break;
+        case Cell::Track: break;
         case Cell::FirstArrow:
         case Cell::SecondArrow: {
             if (state == 2) {

@@ -41,14 +41,10 @@ FaceColours ButtonColours(State s) {
 
 QColor GlyphColour(State s) {
     switch (s) {
-        case State::Normal:
-            return kGlyph;
-        case State::Over:
-            return kGlyphHover;
-        case State::Down:
-            return kGlyphDown;
-        case State::Disable:
-            return kGlyphDisabled;
+        case State::Normal: return kGlyph;
+        case State::Over: return kGlyphHover;
+        case State::Down: return kGlyphDown;
+        case State::Disable: return kGlyphDisabled;
     }
     return kGlyph;
 }
@@ -550,68 +546,27 @@ void PaintFace(QPainter& p, const Element& e, State s) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     switch (e.face) {
-        case Face::None:
-            break;
-        case Face::Button:
-            PaintButton(p, e, s, false);
-            break;
-        case Face::PrimaryButton:
-            PaintButton(p, e, s, true);
-            break;
-        case Face::Toggle:
-            PaintButton(p, e, s, false);
-            break;
-        case Face::IconButton:
-            PaintIconButton(p, e, s);
-            break;
-        case Face::Tab:
-            PaintTab(p, e, s);
-            break;
-        case Face::DropDown:
-            PaintDropDown(p, e, s);
-            break;
-        case Face::Link:
-            PaintLink(p, e, s);
-            break;
-        case Face::Radio:
-            PaintRadio(p, e, s);
-            break;
-        case Face::Check:
-            PaintCheck(p, e, s);
-            break;
-        case Face::Row:
-            PaintRow(p, e, s);
-            break;
-        case Face::Switch:
-            PaintSwitch(p, e, s);
-            break;
-        case Face::Swatch:
-            PaintSwatch(p, e, s);
-            break;
-        case Face::Slider:
-            PaintSlider(p, e, s);
-            break;
-        case Face::PercentBar:
-            PaintPercentBar(p, e, s);
-            break;
-        case Face::Spin:
-            PaintSpin(p, e, s);
-            break;
-        case Face::Field:
-            PaintField(p, e);
-            break;
-        case Face::ListBox:
-            PaintWell(p, e.rect);
-            break;
-        case Face::Picker:
-            PaintPicker(p, e);
-            break;
-        case Face::Key:
-            PaintKeyCap(p, e, s);
-            break;
-        case Face::Connector:
-            PaintConnector(p, e, s);
-            break;
+        case Face::None: break;
+        case Face::Button: PaintButton(p, e, s, false); break;
+        case Face::PrimaryButton: PaintButton(p, e, s, true); break;
+        case Face::Toggle: PaintButton(p, e, s, false); break;
+        case Face::IconButton: PaintIconButton(p, e, s); break;
+        case Face::Tab: PaintTab(p, e, s); break;
+        case Face::DropDown: PaintDropDown(p, e, s); break;
+        case Face::Link: PaintLink(p, e, s); break;
+        case Face::Radio: PaintRadio(p, e, s); break;
+        case Face::Check: PaintCheck(p, e, s); break;
+        case Face::Row: PaintRow(p, e, s); break;
+        case Face::Switch: PaintSwitch(p, e, s); break;
+        case Face::Swatch: PaintSwatch(p, e, s); break;
+        case Face::Slider: PaintSlider(p, e, s); break;
+        case Face::PercentBar: PaintPercentBar(p, e, s); break;
+        case Face::Spin: PaintSpin(p, e, s); break;
+        case Face::Field: PaintField(p, e); break;
+        case Face::ListBox: PaintWell(p, e.rect); break;
+        case Face::Picker: PaintPicker(p, e); break;
+        case Face::Key: PaintKeyCap(p, e, s); break;
+        case Face::Connector: PaintConnector(p, e, s); break;
     }
     p.restore();
 }

@@ -19,15 +19,16 @@ namespace z310 {
 
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(HidIdentity identity, int serial) : serial_(serial) { identity_ = std::move(identity); }
+    HidapiDevice(HidIdentity identity, int serial) : serial_(serial) {
+        identity_ = std::move(identity);
+    }
     ~HidapiDevice() override { Close(); }
 
     int Serial() const { return serial_; }
     void SetPluggedIn(bool on) { pluggedIn_ = on; }
     void SetCheckedOut(bool on) { checkedOut_ = on; }
 
-    bool Open(std::function<void(QByteArray)> onReport,
-              std::function<void()> onGone) {
+    bool Open(std::function<void(QByteArray)> onReport, std::function<void()> onGone) {
         const QByteArray path = identity_.path.toLocal8Bit();
         // Learn why an open fails first: hidapi does not keep errno for us.
         const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
@@ -168,7 +169,8 @@ HidDevice* HidapiTransport::CheckOutByCallback(const MatchFn& match) {
                 this, [this, serial, report] { Deliver(serial, report); }, Qt::QueuedConnection);
         };
         auto onGone = [this] {
-            QMetaObject::invokeMethod(this, [this] { Enumerate(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Enumerate(); }, Qt::QueuedConnection);
         };
         if (!d->Open(onReport, onGone)) continue;
         d->SetCheckedOut(true);
