@@ -1,5 +1,6 @@
 // 200 acknowledged commands against the virtual keyboard with 1 ms report latency.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     };
     vk.Plug();
     keyboard.Poll();
+    QFile(tracePath).resize(0);  // measure the commands, not the connection
 
     int failed = 0;
     const double start = TheClock().NowMs();
