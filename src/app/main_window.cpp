@@ -87,8 +87,8 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         return false;
     }
     tray_->setToolTip(QLatin1String(kApplicationTitle));
-    if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
     SetTrayPlugged(false);
+    if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
     // The main window's skin comes with the skin set; until then the plain window stands.
     if (!channel_->Listen()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
