@@ -8,7 +8,7 @@ packages=(
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-wqy-microhei
+  xvfb xauth xdotool fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()
@@ -26,4 +26,4 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${run_root[@]}" apt-get update -q
-"${run_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${run_root[@]}" apt-get install -y -q "${missing[@]}"
