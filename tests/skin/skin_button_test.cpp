@@ -289,15 +289,15 @@ TEST(Swatches, FillRainbowAndRecolourWhiteOverTheTextArea) {
     n.setPixel(215, 15, qRgb(229, 255, 255));
     dir.Picture("n.bmp", n);
     dir.Ini("s.ini", {"Normal=n.bmp"},
-            {"Fill, 10,10,50,20", "Spec, 70,10,100,20", "White, 200,10,50,20"});
+            {"Fill, 10,10,50,20", "Rainbow, 70,10,100,20", "White, 200,10,50,20"});
     auto skin = CreateSkin(dir.Folder(), "s.ini", nullptr, nullptr, 0, 0);
     const QImage& c = skin->CanvasPicture();
     skin->MakeSwatch("Fill", false);
     skin->SetSwatchColor("Fill", MakeColour(1, 2, 3), 0, true);
     EXPECT_EQ(PixelAt(c, 30, 20), qRgb(1, 2, 3));
 
-    skin->MakeSwatch("Spec", false);
-    skin->SetRainbow("Spec", true);
+    skin->MakeSwatch("Rainbow", false);
+    skin->SetRainbow("Rainbow", true);
     EXPECT_EQ(PixelAt(c, 70, 10), qRgb(255, 0, 0));
     // 7.68 a pixel: pixel 33 stands at 253.44, then the counter wraps to 6.12.
     EXPECT_EQ(PixelAt(c, 70 + 33, 10), qRgb(2, 0, 253));

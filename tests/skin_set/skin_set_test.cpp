@@ -87,20 +87,20 @@ const QStringList kIndicators = {"STATE_LED_WIN_LOCK", "STATE_LED_NUM_LOCK", "ST
 // Keys of the name table that an ISO full-size keyboard does not have.
 const QStringList kKeysNotOnLayout = {"KEY_BACK_OBLIQUELINE1", "KEY_BACK_NONUS_PRIME", "KEY_K56"};
 
-struct SkinSpec {
+struct SkinExpectation {
     const char* file;
     QStringList names;  // every element the program looks up in this file
     bool shaped;        // a window of its own with a mask
 };
 
-void PrintTo(const SkinSpec& spec, std::ostream* os) {
-    *os << spec.file;
+void PrintTo(const SkinExpectation& expected, std::ostream* os) {
+    *os << expected.file;
 }
 
 const QStringList kDialogFrame = {"Caption Title", "Ok", "Cancel", "Exit"};
 
-const std::vector<SkinSpec>& Specs() {
-    static const std::vector<SkinSpec> specs = {
+const std::vector<SkinExpectation>& Specs() {
+    static const std::vector<SkinExpectation> specs = {
         {"skin_main.ini",
          QStringList{"Min",
                      "Exit",
@@ -365,34 +365,34 @@ bool Overlap(const SkinRect& a, const SkinRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-class SkinFile : public testing::TestWithParam<SkinSpec> {};
+class SkinFile : public testing::TestWithParam<SkinExpectation> {};
 
 TEST_P(SkinFile, DefinesEveryElementInsideItsPicture) {
-    const SkinSpec& spec = GetParam();
-    const std::unique_ptr<TSkin> skin = Load(spec.file);
-    ASSERT_TRUE(skin) << spec.file;
+    const SkinExpectation& expected = GetParam();
+    const std::unique_ptr<TSkin> skin = Load(expected.file);
+    ASSERT_TRUE(skin) << expected.file;
     const QSize size = skin->NormalPicture().size();
     EXPECT_LE(size.width(), 1280);
     EXPECT_LE(size.height(), 720);
-    for (const QString& name : spec.names) {
+    for (const QString& name : expected.names) {
         const TSkinButton* b = skin->FindButton(name);
-        ASSERT_TRUE(b) << spec.file << ": " << name.toStdString();
+        ASSERT_TRUE(b) << expected.file << ": " << name.toStdString();
         const SkinRect& r = b->body.rect;
         // The engine moves an edge that reaches the last column or row; none may need it.
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < size.width() - 1 &&
                     r.bottom < size.height() - 1)
-            << spec.file << ": " << name.toStdString();
+            << expected.file << ": " << name.toStdString();
         if (IsInert(*b)) continue;
         const SkinRect& t = b->textRect;
         EXPECT_TRUE(!t.IsEmpty() && t.left >= r.left && t.right <= r.right && t.top >= r.top &&
                     t.bottom <= r.bottom)
-            << spec.file << ": caption area of " << name.toStdString();
+            << expected.file << ": caption area of " << name.toStdString();
     }
 }
 
 TEST_P(SkinFile, ElementsDoNotOverlapAndNamesAreUnique) {
-    const SkinSpec& spec = GetParam();
-    const std::unique_ptr<TSkin> skin = Load(spec.file);
+    const SkinExpectation& expected = GetParam();
+    const std::unique_ptr<TSkin> skin = Load(expected.file);
     ASSERT_TRUE(skin);
     const auto& buttons = skin->Buttons();
     std::set<QString> names;
@@ -402,37 +402,37 @@ TEST_P(SkinFile, ElementsDoNotOverlapAndNamesAreUnique) {
         for (size_t j = i + 1; j < buttons.size(); ++j) {
             if (IsInert(*buttons[j])) continue;
             EXPECT_FALSE(Overlap(buttons[i]->body.rect, buttons[j]->body.rect))
-                << spec.file << ": " << buttons[i]->name.toStdString() << " and "
+                << expected.file << ": " << buttons[i]->name.toStdString() << " and "
                 << buttons[j]->name.toStdString();
         }
     }
 }
 
 TEST_P(SkinFile, StatePicturesAreTwentyFourBitAndTheSizeOfNormal) {
-    const SkinSpec& spec = GetParam();
+    const SkinExpectation& expected = GetParam();
     QWidget owner;
-    const std::unique_ptr<TSkin> skin = Load(spec.file, &owner);
+    const std::unique_ptr<TSkin> skin = Load(expected.file, &owner);
     ASSERT_TRUE(skin);
     const QSize size = skin->NormalPicture().size();
     for (const QImage* pic : {&skin->OverPicture(), &skin->DownPicture(), &skin->DisablePicture(),
                               &skin->HidePicture()})
-        EXPECT_EQ(pic->size(), size) << spec.file;
+        EXPECT_EQ(pic->size(), size) << expected.file;
     if (!skin->ColorMaskPicture().isNull()) {
         EXPECT_EQ(skin->ColorMaskPicture().size(), size);
     }
 
     ProfileIni ini;
-    ASSERT_TRUE(ini.Load(Skins() + spec.file));
-    const QString folder = FolderOf(Skins() + spec.file);
+    ASSERT_TRUE(ini.Load(Skins() + expected.file));
+    const QString folder = FolderOf(Skins() + expected.file);
     for (const char* key : {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask", "Mask"}) {
         const QString file = ini.Value("SCREEN", key);
         if (file.isEmpty()) continue;
-        EXPECT_EQ(BitmapDepth(folder + file), 24) << spec.file << ' ' << key;
+        EXPECT_EQ(BitmapDepth(folder + file), 24) << expected.file << ' ' << key;
     }
 
-    EXPECT_EQ(skin->HasTransparentColor(), spec.shaped) << spec.file;
-    EXPECT_EQ(!skin->MaskPath().isEmpty(), spec.shaped) << spec.file;
-    if (!spec.shaped) return;
+    EXPECT_EQ(skin->HasTransparentColor(), expected.shaped) << expected.file;
+    EXPECT_EQ(!skin->MaskPath().isEmpty(), expected.shaped) << expected.file;
+    if (!expected.shaped) return;
     // The shape of the mask, the key colour of the pictures and the window agree: a pixel is
     // cut away exactly when the mask is white there.
     const QImage mask = LoadSkinPicture(skin->MaskPath());
@@ -442,11 +442,11 @@ TEST_P(SkinFile, StatePicturesAreTwentyFourBitAndTheSizeOfNormal) {
             for (int x = 0; x < size.width(); ++x)
                 ASSERT_EQ(SampleColour(mask, x, y) == 0xFFFFFFu,
                           SampleColour(*pic, x, y) == skin->TransparentColor())
-                    << spec.file << " at " << x << ',' << y;
+                    << expected.file << " at " << x << ',' << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, SkinFile, testing::ValuesIn(Specs()),
-                         [](const testing::TestParamInfo<SkinSpec>& info) {
+                         [](const testing::TestParamInfo<SkinExpectation>& info) {
                              std::string name = info.param.file;
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
