@@ -21,6 +21,10 @@ constexpr int kForegroundPauseMs = 10;
 QString PageButtonName(int i) {
     return QStringLiteral("Page%1").arg(i + 1);
 }
+// The name a page button takes while its page does not exist, so lookups miss it.
+QString RemovedPageName(int i) {
+    return FormatText("[Kuv-Remove-Page-%d]", i);
+}
 }  // namespace
 
 ShellState& Shell() {
@@ -216,17 +220,10 @@ void DeviceRegistry::RelabelPageButtons() {
     int n = d->PageTable(nullptr) + (d->TakesPartInLightSync() ? 1 : 0);
     n = std::min(n, kPageButtons);
     for (int i = 0; i < kPageButtons; ++i) {
-        // Buttons are found by either name: the page name or the removed-page pattern.
-        const QString removed = FormatText("[Kuv-Remove-Page-%d]", i);
-        if (i < n) {
-            view_->RenameElement(removed, PageButtonName(i));
-            view_->SetVisible(PageButtonName(i), true);
-        } else {
-            view_->RenameElement(PageButtonName(i), removed);
-        }
-    }
-    for (int i = 0; i < kPageButtons; ++i) {
-        const QString name = i < n ? PageButtonName(i) : FormatText("[Kuv-Remove-Page-%d]", i);
+        // A button carries either its page name or the removed-page name.
+        const QString name = i < n ? PageButtonName(i) : RemovedPageName(i);
+        view_->RenameElement(i < n ? RemovedPageName(i) : PageButtonName(i), name);
+        if (i < n) view_->SetVisible(name, true);
         view_->SetCaption(name, LanguageText(d->PageCaption(i)));
     }
     view_->ClearHotElement();

@@ -30,8 +30,7 @@ struct ShellState {
     bool ShowInProgress = false;
     bool ExitRequested = false;
     bool Simulate = false;  // start with one virtual keyboard plugged in
-    // Main-window fields other subsystems consult.
-    bool UiEnabled = true;
+    // The shell-message hook's wanted state (switched on while a device is usable).
     bool ShellHookWanted = false;
 };
 

@@ -15,14 +15,6 @@
 
 namespace z310 {
 
-namespace {
-uint8_t BootChecksum(const BootReport& report) {
-    uint8_t sum = 0;
-    for (int i = 0; i < kbd::kBootChecksumByte; ++i) sum = static_cast<uint8_t>(sum + report[i]);
-    return sum;
-}
-}  // namespace
-
 FirmwareUpdateScope::FirmwareUpdateScope(TClassDevice& device) : saved_(TheFirmwareUpdate()) {
     FirmwareUpdateState& fw = TheFirmwareUpdate();
     fw.updating = true;
@@ -68,7 +60,7 @@ int FirmwareFlasher::BootCommand(BootReport& report) {
     const uint8_t command = report[kbd::kBootCommandByte];
     if (command == kbd::kBootRestart) report[kbd::kBootStatusByte] = kbd::kBootRestartRequest;
     report[0] = kbd::kBootDataReportId;
-    report[kbd::kBootChecksumByte] = BootChecksum(report);
+    report[kbd::kBootChecksumByte] = kbd::BootReportChecksum(report.data());
 
     Clock& clock = TheClock();
     bool sent = false;
@@ -99,7 +91,7 @@ int FirmwareFlasher::BootCommand(BootReport& report) {
     }
     if (!answered) return -1;
 
-    if (reply[kbd::kBootChecksumByte] != BootChecksum(reply) ||
+    if (reply[kbd::kBootChecksumByte] != kbd::BootReportChecksum(reply.data()) ||
         GetLe16(reply.data() + kbd::kBootAddressByte) !=
             GetLe16(report.data() + kbd::kBootAddressByte) ||
         reply[kbd::kBootLengthByte] != report[kbd::kBootLengthByte])

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "base/checksum.h"
 
 // The keyboard's wire protocol, shared by the device class and the virtual keyboard.
 namespace z310::kbd {
@@ -92,6 +95,11 @@ inline constexpr int kBootMaxData = 128;
 inline constexpr uint8_t kBootRestartRequest = 0x32;
 static_assert(kBootDataByte + kBootMaxData == kBootChecksumByte);
 static_assert(kBootChecksumByte + 1 == kBootReportLength);
+
+// The 8-bit sum that closes every boot report, over the bytes before it.
+constexpr uint8_t BootReportChecksum(const uint8_t* report) {
+    return static_cast<uint8_t>(ByteSum(std::span<const uint8_t>(report, kBootChecksumByte), 0));
+}
 
 enum BootCommandCode : uint8_t {
     kBootStart = 0x80,

@@ -14,12 +14,6 @@ constexpr size_t kHandshakePayload = kbd::kBootHandshakeLength - 1;
 constexpr size_t kCommandPayload = kbd::kBootReportLength - 1;
 // Longest identity the boot loader looks for in a header.
 constexpr int kMaxIdentity = 64;
-
-uint8_t Checksum(const uint8_t* report) {
-    uint8_t sum = 0;
-    for (int i = 0; i < kbd::kBootChecksumByte; ++i) sum = static_cast<uint8_t>(sum + report[i]);
-    return sum;
-}
 }  // namespace
 
 BootLoader::BootLoader(VirtualKeyboard& keyboard)
@@ -80,7 +74,7 @@ bool BootLoader::Command(const uint8_t* payload, size_t length) {
     std::memcpy(request.data() + 1, payload, kCommandPayload);
     if (request[kbd::kBootCommandByte] == kbd::kBootRestart &&
         request[kbd::kBootStatusByte] == kbd::kBootRestartRequest &&
-        request[kbd::kBootChecksumByte] == Checksum(request.data())) {
+        request[kbd::kBootChecksumByte] == kbd::BootReportChecksum(request.data())) {
         replied_ = false;
         leaving_ = true;
         reboot_.Start(kRebootLeaveMs);
@@ -88,13 +82,14 @@ bool BootLoader::Command(const uint8_t* payload, size_t length) {
     }
     reply_ = request;
     reply_[kbd::kBootStatusByte] = Execute(request, reply_);
-    reply_[kbd::kBootChecksumByte] = Checksum(reply_.data());
+    reply_[kbd::kBootChecksumByte] = kbd::BootReportChecksum(reply_.data());
     replied_ = true;
     return true;
 }
 
 uint8_t BootLoader::Execute(const Report& request, Report& reply) {
-    if (request[kbd::kBootChecksumByte] != Checksum(request.data())) return kStatusBadChecksum;
+    if (request[kbd::kBootChecksumByte] != kbd::BootReportChecksum(request.data()))
+        return kStatusBadChecksum;
     const uint8_t command = request[kbd::kBootCommandByte];
     if (command == kbd::kBootStart) {
         started_ = true;

@@ -75,7 +75,6 @@ ProtocolTiming MeasureProtocol(const std::vector<TraceEvent>& events, double lat
         const double s = i == 0 ? start : std::max(lastEnd + gap, lastDone);
         lastEnd = t.command ? s : s + 2 * latency;
         lastDone = s + 2 * latency;  // a report each way, nothing else
-        if (i == 0) start = s;
     }
     timing.floorMs = lastDone - start;
     return timing;

@@ -83,6 +83,12 @@ Element& AddDropDown(Window& w, const QString& name, QRect rect, Face face) {
     return e;
 }
 
+Element& AddField(Window& w, const QString& name, QRect rect, int textLeft) {
+    Element& e = w.Add(name, rect, Face::Field);
+    e.textArea = rect.adjusted(textLeft, 0, -6, 0);
+    return e;
+}
+
 Element& AddSwatch(Window& w, const QString& name, QRect rect) {
     Element& e = w.Add(name, rect, Face::Swatch);
     e.textArea = rect.adjusted(4, 4, -4, -4);

@@ -24,12 +24,10 @@ Window EntryDialog(bool program) {
     w.Add("Hint Caption", QRect(24, 62, 532, 26));
     // The first text field of this form is never filled here, so only the second is shown.
     if (program) {
-        Element& path = w.Add("Gaming path to executeable", QRect(24, 96, 476, 34), Face::Field);
-        path.textArea = path.rect.adjusted(8, 0, -6, 0);
+        AddField(w, "Gaming path to executeable", QRect(24, 96, 476, 34));
         w.Add("browser", QRect(508, 96, 48, 34), Face::IconButton).glyph = Glyph::Folder;
     } else {
-        Element& text = w.Add("Gaming path to executeable", QRect(24, 96, 532, 34), Face::Field);
-        text.textArea = text.rect.adjusted(8, 0, -6, 0);
+        AddField(w, "Gaming path to executeable", QRect(24, 96, 532, 34));
     }
     w.Add("Hint1 Caption", QRect(24, 140, 532, 52));
     AddFooter(w, {{"Ok", Face::PrimaryButton}, {"Cancel", Face::Button}});
@@ -54,11 +52,9 @@ Window ProfileManager() {
     }
     AddHeading(w, "Caption Profile Item", QRect(458, 68, 290, 24));
     w.Add("Caption Profile Name", QRect(456, 104, 292, 20));
-    Element& name = w.Add("Profile name", QRect(456, 126, 292, 34), Face::Field);
-    name.textArea = name.rect.adjusted(8, 0, -6, 0);
+    AddField(w, "Profile name", QRect(456, 126, 292, 34));
     w.Add("Caption Profile Path", QRect(456, 172, 292, 20));
-    Element& path = w.Add("Gaming path to executeable", QRect(456, 194, 238, 34), Face::Field);
-    path.textArea = path.rect.adjusted(8, 0, -6, 0);
+    AddField(w, "Gaming path to executeable", QRect(456, 194, 238, 34));
     Element& browse = w.Add("browser", QRect(700, 194, 48, 34), Face::IconButton);
     browse.glyph = Glyph::Folder;
     browse.once = true;

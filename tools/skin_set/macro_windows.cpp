@@ -76,12 +76,10 @@ Window FireDialog(bool keyboardKey) {
     else
         AddDropDown(w, "btn", QRect(180, 64, 376, 32));
     w.Add("Speed Caption", QRect(24, 108, 150, 32));
-    Element& speed = w.Add("speed", QRect(180, 108, 110, 32), Face::Field);
-    speed.textArea = speed.rect.adjusted(6, 0, -6, 0);
+    AddField(w, "speed", QRect(180, 108, 110, 32), 6);
     w.Add("Speed Hint Caption", QRect(24, 144, 532, 22));
     w.Add("Times Caption", QRect(24, 180, 150, 32));
-    Element& times = w.Add("times", QRect(180, 180, 110, 32), Face::Field);
-    times.textArea = times.rect.adjusted(6, 0, -6, 0);
+    AddField(w, "times", QRect(180, 180, 110, 32), 6);
     w.Add("Times Hint Caption", QRect(24, 216, 532, 22));
     AddFooter(w, {{"Ok", Face::PrimaryButton}, {"Cancel", Face::Button}});
     return w;
@@ -103,8 +101,7 @@ Window MacroManager() {
     AddHeading(w, "Caption Macro Select", QRect(34, 68, 254, 22));
     AddDropDown(w, "Macro_Select", QRect(30, 94, 260, 32));
     w.Add("Caption Macro Name", QRect(30, 134, 260, 20));
-    Element& name = w.Add("Edit_Macro_Name", QRect(30, 156, 260, 32), Face::Field);
-    name.textArea = name.rect.adjusted(8, 0, -6, 0);
+    AddField(w, "Edit_Macro_Name", QRect(30, 156, 260, 32));
     w.Add("BUTTON_List_MacroName", QRect(30, 198, 260, 260), Face::ListBox);
     // Only its height counts: the height of one row of the macro list.
     w.Add("BUTTON_List_MacroName ItemHeight", QRect(26, 198, 2, 22));

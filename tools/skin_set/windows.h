@@ -61,6 +61,8 @@ Element& AddGlyphButton(Window& w, const QString& name, QRect rect, Glyph glyph,
                         Face face = Face::Button);
 // A drop-down whose caption stays clear of its chevron.
 Element& AddDropDown(Window& w, const QString& name, QRect rect, Face face = Face::DropDown);
+// An edit host: the text starts textLeft pixels in and stops 6 short of the right edge.
+Element& AddField(Window& w, const QString& name, QRect rect, int textLeft = 8);
 // A swatch whose colour fills the ring's inside.
 Element& AddSwatch(Window& w, const QString& name, QRect rect);
 // A slider; its height is the thumb's length so the thumb fits the track.
