@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/shell_state.h"
 #include "base/plain_message.h"
+#include "base/wait.h"
 #include "platform/instance_channel.h"
 
 namespace {
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
     z310::TForm1 form;
     if (!form.Construct(channel, app.arguments().mid(1))) return 0;
     form.PostCreateStart();
-    return app.exec();
+    // An exit request may already have come while start-up waited on the keyboard.
+    const int status = z310::AppTerminating() ? 0 : app.exec();
+    form.FormDestroy();
+    return status;
 }

@@ -219,8 +219,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->DiscardEdits(exiting);
     if (!exiting) return;
     event->accept();
+    // The close may come from inside a wait that still uses the devices: every wait gives up
+    // now, and the devices go once the event loop has ended (FormDestroy, called by main).
     SetAppTerminating(true);
-    FormDestroy();
     QApplication::quit();
 }
 

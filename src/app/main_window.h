@@ -29,6 +29,8 @@ public:
 
     void HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
     void RequestExit();
+    // The end of the program, after the event loop has returned.
+    void FormDestroy();
 
     // ShellView
     bool WindowVisible() const override { return isVisible(); }
@@ -61,7 +63,6 @@ private:
     bool CoreStart();
     void BuildTray();
     void ApplyTexts();
-    void FormDestroy();
     void paintEvent(QPaintEvent* event) override;
 
     std::unique_ptr<QSystemTrayIcon> tray_;

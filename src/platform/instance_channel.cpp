@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
 #include <cerrno>
@@ -86,6 +87,7 @@ bool InstanceChannel::Listen() {
 }
 
 void InstanceChannel::Close() {
+    pending_.clear();
     if (server_) {
         server_->close();
         server_.reset();
@@ -104,15 +106,41 @@ void InstanceChannel::OnConnection() {
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->bytesAvailable() >= kMessageBytes) {
-                uint8_t m[kMessageBytes];
-                socket->read(reinterpret_cast<char*>(m), kMessageBytes);
-                emit MessageReceived(GetLe32(m), GetLe32(m + 4), GetLe32(m + 8));
-            }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadMessages(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            ReadMessages(socket);
+            socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Bytes that came with the connection raise no readyRead of their own.
+        ReadMessages(socket);
     }
+}
+
+void InstanceChannel::ReadMessages(QLocalSocket* socket) {
+    while (socket->bytesAvailable() >= kMessageBytes) {
+        uint8_t m[kMessageBytes];
+        if (socket->read(reinterpret_cast<char*>(m), kMessageBytes) != kMessageBytes) break;
+        pending_.push_back({GetLe32(m), GetLe32(m + 4), GetLe32(m + 8)});
+    }
+    if (pending_.empty() || dispatchQueued_) return;
+    dispatchQueued_ = true;
+    QMetaObject::invokeMethod(this, &InstanceChannel::Dispatch, Qt::QueuedConnection);
+}
+
+void InstanceChannel::Dispatch() {
+    dispatchQueued_ = false;
+    // A handler that pumps events must not start the next message inside itself; the
+    // outer pass hands it out once the handler has returned.
+    if (dispatching_) return;
+    dispatching_ = true;
+    const QPointer<InstanceChannel> alive(this);
+    while (!pending_.empty()) {
+        const Message m = pending_.front();
+        pending_.pop_front();
+        emit MessageReceived(m[0], m[1], m[2]);
+        if (!alive) return;
+    }
+    dispatching_ = false;
 }
 
 InstanceChannel::Peer InstanceChannel::Post(uint32_t message, uint32_t wParam, uint32_t lParam,

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 class QLocalServer;
@@ -40,12 +42,21 @@ signals:
     void MessageReceived(uint32_t message, uint32_t wParam, uint32_t lParam);
 
 private:
+    using Message = std::array<uint32_t, 3>;
+
     void OnConnection();
+    void ReadMessages(QLocalSocket* socket);
+    void Dispatch();
     QString BaseName() const;
 
     QString name_;
     int lockFd_ = -1;
     std::unique_ptr<QLocalServer> server_;
+    // Handlers pump events and may end the program, so they never run from inside a
+    // socket's signal: messages wait here and are handed out from the event loop.
+    std::deque<Message> pending_;
+    bool dispatchQueued_ = false;
+    bool dispatching_ = false;
 };
 
 // True when pid belongs to this user and runs an executable of the same file name as ours.

@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "../support/test_env.h"
+#include "base/checksum.h"
+#include "base/le.h"
 
 namespace z310 {
 namespace {
@@ -20,6 +24,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "z310-config", Exe()));
         QFile::setPermissions(Exe(), QFile::permissions(Exe()) | QFile::ExeOwner);
+        // What the program reads beside itself comes from the build.
+        for (const char* name : {"skins", "Icon.ico", "IconUnplug.ico"})
+            QFile::link(test::BuiltProgramFolder() + name, folder_.path() + '/' + name);
     }
     void TearDown() override {
         for (auto& p : running_) {
@@ -38,7 +45,7 @@ protected:
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", platform_);
         env.insert("Z310_SIM_TRACE", Trace());
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -67,30 +74,11 @@ protected:
     }
     static bool Ends(QProcess* p, int timeoutMs) { return p->waitForFinished(timeoutMs); }
 
+    QString platform_ = "offscreen";
     QTemporaryDir folder_;
     QTemporaryDir runtime_;
     std::vector<std::unique_ptr<QProcess>> running_;
 };
-
-TEST_F(ProcessTest, SecondStartShowsTheFirstAndEnds) {
-    QProcess* first = StartRunning({"Simulate"});
-    const qint64 second = RunToEnd({"Simulate"});
-    EXPECT_GE(second, 0);
-    EXPECT_LT(second, 3000);
-    EXPECT_EQ(first->state(), QProcess::Running);
-    QFile trace(Trace());
-    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-    const QByteArray lines = trace.readAll();
-    EXPECT_TRUE(lines.contains(" plug 1\n"));
-    EXPECT_EQ(lines.count(" plug "), 1);  // the second start plugged in no keyboard
-}
-
-TEST_F(ProcessTest, DestroyEndsTheRunningInstance) {
-    QProcess* first = StartRunning({"Simulate"});
-    EXPECT_GE(RunToEnd({"Destroy"}), 0);
-    EXPECT_TRUE(Ends(first, 5000));
-    EXPECT_TRUE(QFile::exists(Config()));  // settings stay without DestroyDelete
-}
 
 TEST_F(ProcessTest, DestroyKillsAnInstanceThatHangs) {
     QProcess* first = StartRunning({"Simulate"});
@@ -132,6 +120,129 @@ TEST_F(ProcessTest, DestroyDeleteAloneDoesNothing) {
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(QDir(Config()).exists());
 }
+
+// The running instance under each platform, in the tray or shown, and what other starts do
+// to it. It must survive every second start and end with status 0 on every "Destroy".
+struct Running {
+    const char* platform;
+    bool hide;
+};
+
+class RunningInstanceTest : public ProcessTest, public ::testing::WithParamInterface<Running> {
+protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        platform_ = GetParam().platform;
+        if (platform_ == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X server";
+        QStringList args{"Simulate"};
+        if (GetParam().hide) args << "Hide";
+        first_ = StartRunning(args);
+        // Started means the keyboard was found and synchronised: files written, wire quiet.
+        ASSERT_TRUE(WaitFor([&] { return Profiles() == 5; }));
+        qint64 size = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            const qint64 now = QFileInfo(Trace()).size();
+            const bool quiet = now == size;
+            size = now;
+            QThread::msleep(300);
+            return quiet;
+        }));
+    }
+    template <typename F>
+    static bool WaitFor(F done, int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > timeoutMs) return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    int Profiles() const { return QDir(Config()).entryList({"*.Z310"}, QDir::Files).size(); }
+    // Mapped windows of the first instance; -1 where no X server tells.
+    int VisibleWindows() const {
+        if (platform_ != "xcb") return -1;
+        QProcess x;
+        x.start("xdotool", {"search", "--onlyvisible", "--pid",
+                            QString::number(first_->processId()), "--name", "."});
+        if (!x.waitForFinished(5000)) return 0;
+        return static_cast<int>(x.readAllStandardOutput().count('\n'));
+    }
+    void ExpectShownAndAlive() {
+        if (platform_ == "xcb") {
+            EXPECT_TRUE(WaitFor([&] { return VisibleWindows() > 0; }, 5000));
+        }
+        EXPECT_FALSE(first_->waitForFinished(3000)) << "status " << first_->exitCode();
+        EXPECT_EQ(first_->state(), QProcess::Running);
+    }
+    void ExpectEndedCleanly() {
+        ASSERT_TRUE(Ends(first_, 8000));
+        EXPECT_EQ(first_->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first_->exitCode(), 0);
+    }
+    static bool ProfileFileValid(const QString& path) {
+        const QByteArray bytes = test::ReadAll(path);
+        if (bytes.size() != 11753) return false;
+        const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
+        return ByteSum(std::span<const uint8_t>(b, 11751), kSeedProfileRecord) ==
+               GetLe16(b + 11751);
+    }
+    QProcess* first_ = nullptr;
+};
+
+TEST_P(RunningInstanceTest, SecondStartShowsTheWindowAndKeepsItRunning) {
+    const qint64 second = RunToEnd({});
+    EXPECT_GE(second, 0);
+    EXPECT_LT(second, 3000);
+    EXPECT_EQ(running_.back()->exitCode(), 0);
+    ExpectShownAndAlive();
+    const QByteArray trace = test::ReadAll(Trace());
+    EXPECT_EQ(trace.count(" plug "), 1);  // the second start plugged in no keyboard
+}
+
+TEST_P(RunningInstanceTest, TwoSecondStartsInQuickSuccession) {
+    QProcess* a = Start({});
+    QProcess* b = Start({});
+    EXPECT_TRUE(Ends(a, 5000));
+    EXPECT_TRUE(Ends(b, 5000));
+    ExpectShownAndAlive();
+}
+
+TEST_P(RunningInstanceTest, DestroyEndsItWithItsFilesIntact) {
+    EXPECT_GE(RunToEnd({"Destroy"}), 0);
+    ExpectEndedCleanly();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(ProfileFileValid(Config() + QString("Default%1.Z310").arg(i))) << i;
+}
+
+TEST_P(RunningInstanceTest, DestroyDeleteEndsItWithoutItsSettings) {
+    EXPECT_GE(RunToEnd({"Destroy", "DestroyDelete"}), 0);
+    ExpectEndedCleanly();
+    EXPECT_EQ(Profiles(), 0);
+    EXPECT_FALSE(QDir(Config()).exists());
+}
+
+TEST_P(RunningInstanceTest, SecondStartImmediatelyFollowedByDestroy) {
+    QProcess* show = Start({});
+    EXPECT_GE(RunToEnd({"Destroy"}), 0);
+    ExpectEndedCleanly();
+    // A start that comes after the first instance has gone is the new running instance.
+    if (!Ends(show, 3000)) {
+        EXPECT_GE(RunToEnd({"Destroy"}), 0);
+        ASSERT_TRUE(Ends(show, 5000));
+    }
+    EXPECT_EQ(show->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(show->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, RunningInstanceTest,
+                         ::testing::Values(Running{"offscreen", false}, Running{"offscreen", true},
+                                           Running{"xcb", false}, Running{"xcb", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.platform) +
+                                    (info.param.hide ? "_Hide" : "_Shown");
+                         });
 
 }  // namespace
 }  // namespace z310

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace z310 {
 namespace {
@@ -46,6 +47,44 @@ TEST_F(InstanceChannelTest, SecondInstanceFindsTheFirstAndTalksToIt) {
 
     first.Close();
     EXPECT_TRUE(second.Acquire());
+}
+
+// Handlers pump events and end the program; the channel must survive both.
+TEST_F(InstanceChannelTest, HandlersThatPumpOrCloseRunOneAtATime) {
+    auto first = std::make_unique<InstanceChannel>("Test Semaphore");
+    ASSERT_TRUE(first->Acquire());
+    ASSERT_TRUE(first->Listen());
+    InstanceChannel second("Test Semaphore");
+    int depth = 0;
+    int deepest = 0;
+    std::vector<uint32_t> got;
+    QObject::connect(first.get(), &InstanceChannel::MessageReceived,
+                     [&](uint32_t m, uint32_t, uint32_t) {
+                         got.push_back(m);
+                         ++depth;
+                         deepest = std::max(deepest, depth);
+                         if (m == 1) {
+                             // The next messages arrive while this one still pumps.
+                             ASSERT_TRUE(second.Post(2, 0, 0).found);
+                             ASSERT_TRUE(second.Post(3, 0, 0).found);
+                             QElapsedTimer t;
+                             t.start();
+                             while (t.elapsed() < 300) QCoreApplication::processEvents();
+                         } else if (m == 3) {
+                             first.reset();  // the handler ends the program's channel
+                         }
+                         --depth;
+                     });
+    ASSERT_TRUE(second.Post(1, 0, 0).found);
+    ASSERT_TRUE(second.Post(4, 0, 0).found);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1000) QCoreApplication::processEvents();
+    EXPECT_EQ(deepest, 1);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], 1u);
+    EXPECT_EQ(got.back(), 3u);  // nothing is handed out by a channel that is gone
+    EXPECT_FALSE(first);
 }
 
 TEST_F(InstanceChannelTest, OtherNamesDoNotCollide) {
