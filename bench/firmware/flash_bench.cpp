@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         keyboard.RouteInputReport(hid, id, size, data);
     };
     vk.Plug();
-    while (!keyboard.IsOpen()) TheClock().PumpOnce();
+    while (!keyboard.IsOpen()) TheClock().PumpOnce(kNoDeadline);
 
     auto image = std::make_unique<FirmwareBuffer>();
     if (!CheckFirmwareUpdate(keyboard, *image, nullptr)) {

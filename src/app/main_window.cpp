@@ -225,6 +225,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    TellLedConditions();
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    TellLedConditions();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
+        TellLedConditions();
+}
+
+void TForm1::TellLedConditions() {
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->LedConditionsChanged();
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;

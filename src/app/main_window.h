@@ -57,12 +57,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool ApplicationInit(const QStringList& arguments);
     bool CoreStart();
     void BuildTray();
     void ApplyTexts();
+    void TellLedConditions();
     void paintEvent(QPaintEvent* event) override;
 
     std::unique_ptr<QSystemTrayIcon> tray_;

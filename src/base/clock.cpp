@@ -1,11 +1,16 @@
 #include "base/clock.h"
 
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <map>
-#include <thread>
 #include <vector>
 
 namespace z310 {
@@ -19,8 +24,13 @@ SystemClock& SystemInstance() {
 
 Clock* g_clock = nullptr;
 
+struct Hook {
+    std::function<void()> run;
+    std::function<double()> nextDueMs;
+};
+
 struct Hooks {
-    std::map<PumpHookId, std::function<void()>> hooks;
+    std::map<PumpHookId, Hook> hooks;
     PumpHookId next = 1;
 };
 
@@ -35,8 +45,18 @@ int64_t SteadyNs() {
         .count();
 }
 
+// Without an event loop there is nothing to wake a sleeper, so a pass sleeps at most this.
+constexpr double kLoopLessSleepMs = 1.0;
+// The event loop's timers wake whole milliseconds late; the last stretch before a deadline
+// is slept to the microsecond instead, with events handled right after it.
+constexpr double kPreciseSleepMs = 2.0;
+
+QAbstractEventDispatcher* Dispatcher() {
+    return QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
+}
+
 void ProcessPendingEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QAbstractEventDispatcher* d = Dispatcher()) d->processEvents(QEventLoop::AllEvents);
 }
 
 class QtTimerImpl final : public TimerImpl {
@@ -63,10 +83,10 @@ void SetClock(Clock* clock) {
     g_clock = clock;
 }
 
-PumpHookId AddPumpHook(std::function<void()> hook) {
+PumpHookId AddPumpHook(std::function<void()> hook, std::function<double()> nextDueMs) {
     auto& h = TheHooks();
     PumpHookId id = h.next++;
-    h.hooks.emplace(id, std::move(hook));
+    h.hooks.emplace(id, Hook{std::move(hook), std::move(nextDueMs)});
     return id;
 }
 
@@ -81,13 +101,24 @@ void RunPumpHooks() {
     for (PumpHookId id : ids) {
         auto it = TheHooks().hooks.find(id);
         if (it != TheHooks().hooks.end()) {
-            auto hook = it->second;
+            auto hook = it->second.run;
             hook();
         }
     }
 }
 
-SystemClock::SystemClock() : originNs_(SteadyNs()) {}
+double NextPumpHookDueMs() {
+    double next = kNoDeadline;
+    for (const auto& [id, hook] : TheHooks().hooks)
+        if (hook.nextDueMs) next = std::min(next, hook.nextDueMs());
+    return next;
+}
+
+SystemClock::SystemClock() : originNs_(SteadyNs()) {
+    // The keyboard's gaps are a few milliseconds; the kernel's default slack of 50 us on
+    // every sleep would add up over a transfer of hundreds of reports.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 uint32_t SystemClock::TickCount() const {
     return static_cast<uint32_t>(NowMs());
@@ -97,14 +128,39 @@ double SystemClock::NowMs() const {
     return static_cast<double>(SteadyNs() - originNs_) / 1e6;
 }
 
-void SystemClock::PumpOnce() {
-    ProcessPendingEvents();
+void SystemClock::PumpOnce(double deadlineMs) {
+    QAbstractEventDispatcher* dispatcher = Dispatcher();
+    if (!dispatcher) {
+        BlockUntil(std::min({deadlineMs, NextPumpHookDueMs(), NowMs() + kLoopLessSleepMs}));
+        RunPumpHooks();
+        return;
+    }
+    const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+    RunPumpHooks();
+    if (handled) return;
+    const double wake = std::min(deadlineMs, NextPumpHookDueMs());
+    const double wait = wake - NowMs();
+    if (wait <= 0) return;
+    // A timer of whole milliseconds ends at least kPreciseSleepMs before the deadline.
+    if (wait < kPreciseSleepMs + 1) {
+        BlockUntil(wake);
+        dispatcher->processEvents(QEventLoop::AllEvents);
+    } else {
+        QTimer early;
+        early.setTimerType(Qt::PreciseTimer);
+        early.setSingleShot(true);
+        if (std::isfinite(wait))
+            early.start(static_cast<int>(std::min(wait - kPreciseSleepMs, 1e9)));
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     RunPumpHooks();
 }
 
-void SystemClock::BlockFor(double ms) {
-    const double end = NowMs() + ms;
-    while (NowMs() < end) std::this_thread::yield();
+void SystemClock::BlockUntil(double ms) {
+    const int64_t end = originNs_ + static_cast<int64_t>(ms * 1e6);
+    timespec t{static_cast<time_t>(end / 1000000000), static_cast<long>(end % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
 }
 
 std::unique_ptr<TimerImpl> SystemClock::MakeTimer(std::function<void()> onTimeout) {
@@ -150,7 +206,7 @@ uint32_t FakeClock::TickCount() const {
     return static_cast<uint32_t>(now_);
 }
 
-void FakeClock::PumpOnce() {
+void FakeClock::PumpOnce(double) {
     ProcessPendingEvents();
     RunPumpHooks();
     Advance(step_);

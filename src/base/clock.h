@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 // All program time comes from one clock so that tests can replace it with a fake one:
@@ -16,6 +18,9 @@ public:
     virtual bool IsActive() const = 0;
 };
 
+// A pump pass with this deadline waits for the next event however long it takes.
+inline constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -23,10 +28,13 @@ public:
     virtual uint32_t TickCount() const = 0;
     // Milliseconds with sub-millisecond precision, for gaps and traces.
     virtual double NowMs() const = 0;
-    // One pass of the message pump, as every wait for the keyboard does.
-    virtual void PumpOnce() = 0;
-    // Blocks without pumping, as a synchronous device call does.
-    virtual void BlockFor(double ms) = 0;
+    // One pass of the message pump, as every wait for the keyboard does: handles what is
+    // pending, then sleeps until the next event or deadlineMs (on the NowMs scale).
+    virtual void PumpOnce(double deadlineMs) = 0;
+    // Handles what is pending without waiting.
+    void PumpPending() { PumpOnce(NowMs()); }
+    // Blocks without pumping until ms (on the NowMs scale), as a synchronous device call does.
+    virtual void BlockUntil(double ms) = 0;
     virtual std::unique_ptr<TimerImpl> MakeTimer(std::function<void()> onTimeout) = 0;
 };
 
@@ -36,18 +44,20 @@ Clock& TheClock();
 void SetClock(Clock* clock);
 
 // Hooks run on every pump pass; the virtual keyboard delivers its reports through one.
+// nextDueMs, when given, tells when the hook has work next, so a pass wakes for it on time.
 using PumpHookId = int;
-PumpHookId AddPumpHook(std::function<void()> hook);
+PumpHookId AddPumpHook(std::function<void()> hook, std::function<double()> nextDueMs = {});
 void RemovePumpHook(PumpHookId id);
 void RunPumpHooks();
+double NextPumpHookDueMs();
 
 class SystemClock final : public Clock {
 public:
     SystemClock();
     uint32_t TickCount() const override;
     double NowMs() const override;
-    void PumpOnce() override;
-    void BlockFor(double ms) override;
+    void PumpOnce(double deadlineMs) override;
+    void BlockUntil(double ms) override;
     std::unique_ptr<TimerImpl> MakeTimer(std::function<void()> onTimeout) override;
 
 private:
@@ -55,14 +65,15 @@ private:
 };
 
 // Time stands still until a pump pass or Advance moves it on; timers fire as it passes them.
+// A pump pass always moves it by one step, whatever its deadline, so tests are repeatable.
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(double stepMs = 1.0, double startMs = 1000.0);
     ~FakeClock() override;
     uint32_t TickCount() const override;
     double NowMs() const override { return now_; }
-    void PumpOnce() override;
-    void BlockFor(double ms) override { Advance(ms); }
+    void PumpOnce(double deadlineMs) override;
+    void BlockUntil(double ms) override { Advance(std::max(0.0, ms - now_)); }
     std::unique_ptr<TimerImpl> MakeTimer(std::function<void()> onTimeout) override;
 
     void Advance(double ms);

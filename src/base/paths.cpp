@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
@@ -35,7 +36,16 @@ void SetProgramFolder(const QString& folder) {
     Override() = folder.isEmpty() ? QString() : WithSeparator(QDir(folder).absolutePath());
 }
 
+namespace {
+bool FileHolds(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (file.size() != data.size() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll() == data;
+}
+}  // namespace
+
 bool SaveFileAtomically(const QString& path, const QByteArray& data) {
+    if (FileHolds(path, data)) return true;
     // Plain system calls: every short write, failed sync or close must be seen, or a
     // truncated file would replace a good one.
     QByteArray temp = QFile::encodeName(path) + ".XXXXXX";

@@ -18,8 +18,8 @@ void SetAppTerminating(bool terminating) {
 
 void WaitPumping(int ms) {
     Clock& clock = TheClock();
-    const double start = clock.NowMs();
-    while (!AppTerminating() && clock.NowMs() - start < ms) clock.PumpOnce();
+    const double end = clock.NowMs() + ms;
+    while (!AppTerminating() && clock.NowMs() < end) clock.PumpOnce(end);
 }
 
 void RestartTimer(Timer& timer, bool force) {

@@ -114,9 +114,10 @@ bool TClassDevice::TransferAllowed() const {
 
 bool TClassDevice::WaitQuiet() {
     Clock& clock = TheClock();
+    const double quietAt = lastTransferMs_ + kQuietGapMs;
     while (!AppTerminating() && IsOpen() && transferSerial == connectionSerial &&
-           clock.NowMs() - lastTransferMs_ < kQuietGapMs)
-        clock.PumpOnce();
+           clock.NowMs() < quietAt)
+        clock.PumpOnce(quietAt);
     return transferSerial == connectionSerial && IsOpen();
 }
 
@@ -141,10 +142,10 @@ bool TClassDevice::SendCommand(uint8_t command, uint16_t param, const uint8_t* d
             StampTransfer();
             if (written == reportLength) {
                 Clock& clock = TheClock();
-                const double sent = clock.NowMs();
+                const double giveUp = clock.NowMs() + kAckTimeoutMs;
                 while (!AppTerminating() && transferSerial == connectionSerial && IsOpen() &&
-                       lastAck != command && clock.NowMs() - sent < kAckTimeoutMs)
-                    clock.PumpOnce();
+                       lastAck != command && clock.NowMs() < giveUp)
+                    clock.PumpOnce(giveUp);
                 ok = transferSerial == connectionSerial && lastAck == command;
             }
         }

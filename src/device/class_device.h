@@ -78,6 +78,8 @@ public:
     virtual void SetPageFont(const QString& fontName, int charset);
     virtual void ApplyLanguage() {}
     virtual void RestartLedRefresh() {}
+    // The window was shown, hidden, activated or changed its page.
+    virtual void LedConditionsChanged() {}
     virtual void ApplyLightSync(const uint8_t*, int, int) {}
     virtual void SpareHook() {}
     virtual bool TakesPartInLightSync() const { return true; }

@@ -35,6 +35,7 @@ public:
     Utf16Field SendTextOf(int key, int* outKey, int profile) override;
     Utf16Field ProfileNameOf(int profile, Utf16Field* outProgramPath) override;
     void RestartLedRefresh() override;
+    void LedConditionsChanged() override;
     bool IsMouse() const override { return false; }
     QString FirmwareFileCaption() const override { return QStringLiteral("Z310 F/W file"); }
     void DeleteSettingsFiles() override;
@@ -92,6 +93,8 @@ public:
     LedLayout ledLayout;
     Timer previewTimer{[this] { OnPreviewTimer(); }};
     Timer reloadTimer{[this] { OnReloadTimer(); }};
+    // The LED timer is enabled by its owner's steps; it runs only while the view can be wanted.
+    bool ledEnabled = false;
     Timer ledTimer{[this] { OnLedTimer(); }};
 
 private:
@@ -107,6 +110,8 @@ private:
     void OnPreviewTimer();
     void OnReloadTimer();
     void OnLedTimer();
+    void StartLedTimer();
+    void StopLedTimer();
 };
 
 // The one keyboard object, or none.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "base/clock.h"
 #include "base/le.h"
@@ -65,7 +64,7 @@ int FirmwareFlasher::BootCommand(BootReport& report) {
     Clock& clock = TheClock();
     bool sent = false;
     for (int attempt = 0; attempt < kReportAttempts && !sent; ++attempt) {
-        clock.PumpOnce();
+        clock.PumpPending();
         if (AppTerminating() || !LinkOwned()) return -1;
         sent = device_.hidDevice->SetFeature(report.data(), report.size());
         if (!sent) WaitPumping(kRetryWaitMs);
@@ -79,7 +78,7 @@ int FirmwareFlasher::BootCommand(BootReport& report) {
     BootReport reply{};
     bool answered = false;
     for (int attempt = 0; attempt < kReportAttempts && !answered; ++attempt) {
-        clock.PumpOnce();
+        clock.PumpPending();
         if (AppTerminating() || !LinkOwned()) return -1;
         // Primed so that a buffer the device left alone cannot pass for its answer.
         reply.fill(0);
@@ -170,7 +169,7 @@ bool FirmwareFlasher::RestartKeyboard() {
     Clock& clock = TheClock();
     bool restarted = false;
     for (int attempt = 0; attempt < kRestartAttempts && !restarted; ++attempt) {
-        clock.PumpOnce();
+        clock.PumpPending();
         WaitPumping(kRestartWaitMs);
         if (AppTerminating() || !LinkOpen()) return false;
         BootReport restart = MakeBootReport(kbd::kBootRestart, 0, nullptr, 0);
@@ -180,17 +179,15 @@ bool FirmwareFlasher::RestartKeyboard() {
 
     // Every connection of the device object is a new instance of the keyboard's device.
     const int instance = device_.connectionSerial;
-    double start = clock.NowMs();
+    double giveUp = clock.NowMs() + kReconnectTimeoutMs;
     while (device_.IsOpen() && device_.connectionSerial == instance) {
-        if (AppTerminating() || clock.NowMs() - start >= kReconnectTimeoutMs) return false;
-        clock.PumpOnce();
-        std::this_thread::yield();
+        if (AppTerminating() || clock.NowMs() >= giveUp) return false;
+        clock.PumpOnce(giveUp);
     }
-    start = clock.NowMs();
+    giveUp = clock.NowMs() + kReconnectTimeoutMs;
     while (!(device_.IsOpen() && device_.connectionSerial != instance)) {
-        if (AppTerminating() || clock.NowMs() - start >= kReconnectTimeoutMs) return false;
-        clock.PumpOnce();
-        std::this_thread::yield();
+        if (AppTerminating() || clock.NowMs() >= giveUp) return false;
+        clock.PumpOnce(giveUp);
     }
     return true;
 }

@@ -48,7 +48,8 @@ void UpdateShadow(std::span<uint8_t> held, std::span<const uint8_t> sent, Outcom
 }
 
 void WaitWhileBusy(const TClassDevice& device) {
-    while (device.busy && !AppTerminating() && device.IsOpen()) TheClock().PumpOnce();
+    // Only an event can end the command in flight, so the pass waits for one.
+    while (device.busy && !AppTerminating() && device.IsOpen()) TheClock().PumpOnce(kNoDeadline);
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ void TClassDevice5294::WriteChangedBlocks(const ProfileRecord& record, bool forc
                 rewritten = true;
                 break;
             }
-            TheClock().PumpOnce();
+            TheClock().PumpPending();
         }
         if (!rewritten) settings = Outcome::Failed;
     }
@@ -265,7 +266,7 @@ void TClassDevice5294::ResetKeyboardProfile() {
 }
 
 void TClassDevice5294::DiscardEdits(bool keepFiles) {
-    ledTimer.Stop();
+    StopLedTimer();
     if (savedRepeatDelay >= 0 && savedRepeatSpeed >= 0)
         SetRepeat(savedRepeatDelay, savedRepeatSpeed, false);
     if (!keepFiles) {
@@ -292,12 +293,12 @@ void TClassDevice5294::OnProfileSelected(int) {
 
 void TClassDevice5294::ActivateProfile(bool) {
     if (!IsPresent() && !IsOpen()) {
-        ledTimer.Stop();
+        StopLedTimer();
         return;
     }
     SelectProfile(activeProfile);
     KeyboardCommand(kbd::kCmdStateRequest);
-    ledTimer.Start();
+    StartLedTimer();
 }
 
 void TClassDevice5294::ApplyRepeatSettings(int profile) {
@@ -336,7 +337,7 @@ void TClassDevice5294::RefreshLedView(bool readColours) {
 
 int TClassDevice5294::MapPageIndex(int index) {
     if (KeyboardPicture* picture = TheKeyboardUi().Picture()) picture->UnselectKeys();
-    ledTimer.Start();
+    StartLedTimer();
     return index;
 }
 
@@ -373,10 +374,32 @@ void TClassDevice5294::OnReloadTimer() {
     ReloadFromKeyboard();
 }
 
+void TClassDevice5294::LedConditionsChanged() {
+    if (ledEnabled && TheKeyboardUi().LedViewPossible(*this)) {
+        if (!ledTimer.IsActive()) ledTimer.Start();
+    } else {
+        ledTimer.Stop();
+    }
+}
+
+void TClassDevice5294::StartLedTimer() {
+    ledEnabled = true;
+    ledTimer.Stop();
+    LedConditionsChanged();
+}
+
+void TClassDevice5294::StopLedTimer() {
+    ledEnabled = false;
+    ledTimer.Stop();
+}
+
 void TClassDevice5294::OnLedTimer() {
     KeyboardUi& ui = TheKeyboardUi();
-    if (!AppTerminating() && ledTimer.IsActive() && !TheFirmwareUpdate().updating &&
-        ui.LedViewWanted(*this) && ui.Picture() && !IsKeyDown(kVkLButton)) {
+    if (!ui.LedViewPossible(*this)) {
+        // Nothing can want the view before the window changes, and it says when it does.
+        ledTimer.Stop();
+    } else if (!AppTerminating() && ledTimer.IsActive() && !TheFirmwareUpdate().updating &&
+               ui.LedViewWanted(*this) && ui.Picture() && !IsKeyDown(kVkLButton)) {
         RefreshLedView(true);
     } else if (ledTimer.IsActive()) {
         RestartTimer(ledTimer, false);

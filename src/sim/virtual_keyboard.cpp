@@ -46,7 +46,7 @@ VirtualKeyboard::VirtualKeyboard(SimTransport& link)
       trace_(TheClock().NowMs()),
       version_(VersionFromEnvironment()),
       latencyMs_(1.0),
-      hook_(AddPumpHook([this] { Service(); })),
+      hook_(AddPumpHook([this] { Service(); }, [this] { return NextDueMs(); })),
       timer_([this] { Service(); }) {}
 
 VirtualKeyboard::~VirtualKeyboard() {
@@ -96,7 +96,8 @@ void VirtualKeyboard::Unplug() {
 
 void VirtualKeyboard::SendInput(const uint8_t* report, size_t length) {
     if (!plugged_) return;
-    const double now = TheClock().NowMs();
+    // An answer leaves when the keyboard got the report, however late the host looked.
+    const double now = servingDueMs_ >= 0 ? servingDueMs_ : TheClock().NowMs();
     trace_.Report(now, false, "in", report, length);
     Queue(now + latencyMs_, false, report, length);
 }
@@ -138,10 +139,10 @@ bool VirtualKeyboard::FeatureDeclared(int reportId, size_t* payload) const {
 
 bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
     if (!plugged_ || length == 0) return false;
-    Clock& clock = TheClock();
+    // The request reaches the keyboard after one latency and the answer is back after two.
+    const double atKeyboard = TheClock().NowMs() + latencyMs_;
     const int id = buffer[0];
-    clock.BlockFor(latencyMs_);
-    trace_.GetFeatureRequest(clock.NowMs(), id);
+    trace_.GetFeatureRequest(atKeyboard, id);
     size_t declared = 0;
     bool ok = FeatureDeclared(id, &declared);
     if (ok && faults_.refuseFeatures > 0) {
@@ -157,16 +158,16 @@ bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
         ok = firmware_->OnGetFeature(*this, id, reply.data() + 1, declared);
     }
     if (!ok) {
-        trace_.Refused(clock.NowMs(), "get-feature", id);
-        clock.BlockFor(latencyMs_);
+        trace_.Refused(atKeyboard, "get-feature", id);
+        TheClock().BlockUntil(atKeyboard + latencyMs_);
         return false;
     }
     if (faults_.wrongFeatureIds > 0) {
         --faults_.wrongFeatureIds;
         reply[0] = static_cast<uint8_t>(id + 1);
     }
-    trace_.Report(clock.NowMs(), false, "get-feature", reply.data(), reply.size());
-    clock.BlockFor(latencyMs_);
+    trace_.Report(atKeyboard, false, "get-feature", reply.data(), reply.size());
+    TheClock().BlockUntil(atKeyboard + latencyMs_);
     std::memset(buffer, 0, length);
     std::memcpy(buffer, reply.data(), std::min(length, reply.size()));
     return true;
@@ -174,10 +175,9 @@ bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
 
 bool VirtualKeyboard::HostSetFeature(const uint8_t* buffer, size_t length) {
     if (!plugged_ || length == 0) return false;
-    Clock& clock = TheClock();
+    const double atKeyboard = TheClock().NowMs() + latencyMs_;
     const int id = buffer[0];
-    clock.BlockFor(latencyMs_);
-    trace_.Report(clock.NowMs(), true, "set-feature", buffer, length);
+    trace_.Report(atKeyboard, true, "set-feature", buffer, length);
     size_t declared = 0;
     bool ok = FeatureDeclared(id, &declared) && length - 1 <= declared;
     if (ok && faults_.refuseFeatures > 0) {
@@ -187,8 +187,8 @@ bool VirtualKeyboard::HostSetFeature(const uint8_t* buffer, size_t length) {
     if (ok)
         ok = bootLoader_->Claims(id) ? bootLoader_->OnSetFeature(id, buffer + 1, length - 1)
                                      : firmware_->OnSetFeature(*this, id, buffer + 1, length - 1);
-    if (!ok) trace_.Refused(clock.NowMs(), "set-feature", id);
-    clock.BlockFor(latencyMs_);
+    if (!ok) trace_.Refused(atKeyboard, "set-feature", id);
+    TheClock().BlockUntil(atKeyboard + latencyMs_);
     return ok;
 }
 
@@ -197,14 +197,18 @@ void VirtualKeyboard::Queue(double due, bool toDevice, const uint8_t* bytes, siz
     ArmTimer();
 }
 
+double VirtualKeyboard::NextDueMs() const {
+    double next = kNoDeadline;
+    for (const Pending& p : queue_) next = std::min(next, p.due);
+    return next;
+}
+
 void VirtualKeyboard::ArmTimer() {
     if (queue_.empty()) {
         timer_.Stop();
         return;
     }
-    double next = queue_.front().due;
-    for (const Pending& p : queue_) next = std::min(next, p.due);
-    const double wait = next - TheClock().NowMs();
+    const double wait = NextDueMs() - TheClock().NowMs();
     timer_.Start(std::max(0, static_cast<int>(std::ceil(wait))));
 }
 
@@ -216,7 +220,9 @@ void VirtualKeyboard::Service() {
         queue_.pop_front();
         if (p.toDevice) {
             trace_.Report(p.due, true, "out", p.bytes.data(), p.bytes.size());
+            servingDueMs_ = p.due;
             if (!bootLoader_->Running()) firmware_->OnOutput(*this, p.bytes.data(), p.bytes.size());
+            servingDueMs_ = -1;
             if (faults_.unplugAfter > 0 && --faults_.unplugAfter == 0) {
                 faults_.unplugAfter = -1;
                 Unplug();

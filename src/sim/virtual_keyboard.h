@@ -91,6 +91,7 @@ private:
     };
     void Queue(double due, bool toDevice, const uint8_t* bytes, size_t n);
     void ArmTimer();
+    double NextDueMs() const;
     bool FeatureDeclared(int reportId, size_t* payload) const;
 
     SimTransport& link_;
@@ -103,6 +104,7 @@ private:
     int version_;
     double latencyMs_;
     std::deque<Pending> queue_;
+    double servingDueMs_ = -1;  // while an output report is handled: when it arrived
     PumpHookId hook_;
     Timer timer_;
 };

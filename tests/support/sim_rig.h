@@ -53,7 +53,7 @@ public:
     void ClearTrace() const { QFile(TracePath()).resize(0); }
 
     void Pump(int passes = 1) {
-        for (int i = 0; i < passes; ++i) clock().PumpOnce();
+        for (int i = 0; i < passes; ++i) clock().PumpPending();
     }
 
 private:

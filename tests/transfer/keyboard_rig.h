@@ -77,11 +77,12 @@ public:
     void PlaceRepeatTestField() override { ++repeatFieldPlaced; }
     void RefreshBacklightPage() override { ++backlightRefreshes; }
     bool LedViewWanted(const TClassDevice&) const override { return ledViewWanted; }
+    bool LedViewPossible(const TClassDevice&) const override { return ledViewPossible; }
     KeyboardPicture* Picture() override { return picture; }
 
     int busyDepth = 0, maxBusyDepth = 0, pageRefreshes = 0;
     int repeatFieldPlaced = 0, backlightRefreshes = 0;
-    bool visible = false, ledViewWanted = false;
+    bool visible = false, ledViewWanted = false, ledViewPossible = true;
     std::vector<uint8_t> keyActions;
     KeyboardPicture* picture = nullptr;
 };

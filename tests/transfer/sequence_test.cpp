@@ -401,6 +401,31 @@ TEST_F(LedViewTest, TheLedTimerRefreshesOnlyWhenTheWindowWantsIt) {
     EXPECT_TRUE(k.keyboard->ledTimer.IsActive());
 }
 
+// The timer sleeps while the window cannot want the view, and wakes when the window says so.
+TEST_F(LedViewTest, TheLedTimerRunsOnlyWhileTheViewCanBeWanted) {
+    k.Connect();
+    k.ui.ledViewWanted = true;
+    k.ui.ledViewPossible = false;
+    k.keyboard->ActivateProfile(true);
+    EXPECT_TRUE(k.keyboard->ledEnabled);
+    EXPECT_FALSE(k.keyboard->ledTimer.IsActive());
+    k.ui.ledViewPossible = true;
+    k.keyboard->LedConditionsChanged();
+    EXPECT_TRUE(k.keyboard->ledTimer.IsActive());
+    for (int i = 0; i < 120; ++i) k.rig.Pump();
+    EXPECT_GE(k.Commands().count("get 19"), 2);
+    // Hidden without a word to the device: the next expiry puts the timer to sleep.
+    k.ui.ledViewPossible = false;
+    for (int i = 0; i < 60; ++i) k.rig.Pump();
+    EXPECT_FALSE(k.keyboard->ledTimer.IsActive());
+    EXPECT_TRUE(k.keyboard->ledEnabled);
+    // Closing disables it: a window that comes back later does not start it again.
+    k.keyboard->DiscardEdits(true);
+    k.ui.ledViewPossible = true;
+    k.keyboard->LedConditionsChanged();
+    EXPECT_FALSE(k.keyboard->ledTimer.IsActive());
+}
+
 TEST_F(LedViewTest, ShowingAPageSetsUpThePicture) {
     const struct {
         int page;
