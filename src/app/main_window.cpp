@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/folders.h"
+#include "app/light_sync.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
@@ -23,7 +24,6 @@
 namespace z310 {
 
 namespace {
-constexpr int kHeartbeatMs = 10000;
 constexpr int kShowRequestWaitMs = 200;
 constexpr int kDestroyWaitMs = 5000;
 
@@ -50,8 +50,9 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     if (AppTerminating() || !ApplicationInit(arguments)) return false;
     checkUpdate_->setVisible(false);
     n2_->setVisible(false);
-    heartbeat_ = std::make_unique<Timer>([] { Registry().SendHeartbeats(); });
-    heartbeat_->SetInterval(kHeartbeatMs);
+    heartbeat_ = std::make_unique<Timer>([this] { OnHeartbeat(); });
+    heartbeat_->SetInterval(kHeartbeatIntervalMs);
+    Registry().SetHeartbeatTimer(heartbeat_.get());
     shell.InitComplete = true;
     return true;
 }
@@ -102,6 +103,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
 
 bool TForm1::CoreStart() {
     QDir().mkpath(ConfigFolder());
+    LoadLightSync();
     ChooseStartLanguage();
     StartTransport(Shell().Simulate);
     if (!Registry().CreateDevices()) {
@@ -152,6 +154,16 @@ void TForm1::ApplyTexts() {
     checkUpdate_->setText(MenuCaption(LanguageText(214)));
     exit_->setText(MenuCaption(LanguageText(6)));
     Registry().RefreshProfileMenu();
+}
+
+void TForm1::OnHeartbeat() {
+    if (AppTerminating() || !heartbeat_->IsActive()) return;
+    if (firmwareUpdating_) {
+        heartbeat_->SetInterval(kHeartbeatRetryMs);
+        RestartTimer(*heartbeat_, false);
+        return;
+    }
+    Registry().SendHeartbeats(-1);
 }
 
 void TForm1::SetProfileMenu(const QStringList& captions, int defaultItem) {
@@ -248,6 +260,7 @@ void TForm1::TellLedConditions() {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    Registry().SetHeartbeatTimer(nullptr);
     heartbeat_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     Registry().SetView(nullptr);

@@ -67,6 +67,7 @@ private:
     void BuildTray();
     void ApplyTexts();
     void TellLedConditions();
+    void OnHeartbeat();
     void paintEvent(QPaintEvent* event) override;
 
     std::unique_ptr<QSystemTrayIcon> tray_;

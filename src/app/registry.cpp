@@ -1,8 +1,11 @@
 #include "app/registry.h"
 
 #include "app/folders.h"
+#include "app/light_sync.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
+#include "base/clock.h"
+#include "base/le.h"
 #include "base/plain_message.h"
 #include "base/text.h"
 #include "base/wait.h"
@@ -325,8 +328,30 @@ void DeviceRegistry::RefreshDeviceCaptions() {
     view_->SetCaption(QStringLiteral("Not Support Caption"), notSupported);
 }
 
-void DeviceRegistry::SendHeartbeats() {
-    for (int i = 0; i < count_; ++i) Device(i)->SendClock();
+void DeviceRegistry::SendHeartbeats(int index) {
+    if (TClassDevice* d = Device(index)) {
+        d->SendClock();
+    } else {
+        for (int i = 0; i < count_; ++i) Device(i)->SendClock();
+    }
+    if (!heartbeat_) return;
+    heartbeat_->SetInterval(kHeartbeatIntervalMs);
+    RestartTimer(*heartbeat_, false);
+}
+
+int DeviceRegistry::SendLightSync(const uint8_t* record, int mode, int flag, int kindBit) {
+    const uint32_t selection = kindBit < 0 ? 0xFFFFFFFFu : 1u << kindBit;
+    const uint32_t recordKinds = record ? GetLe32(record + light_sync::kKindMask) : 0;
+    for (int i = 0; i < count_; ++i) {
+        TClassDevice* d = Device(i);
+        const auto kinds = static_cast<uint32_t>(d->LightSyncKinds());
+        if (!d->IsUsable(false) || !d->TakesPartInLightSync() || !(kinds & selection)) continue;
+        if (!record || (recordKinds & kinds))
+            d->ApplyLightSync(record, mode, flag);
+        else
+            d->ApplyLightSync(nullptr, 0, 0);  // takes it out of the synchronisation
+    }
+    return count_;
 }
 
 }  // namespace z310

@@ -11,8 +11,12 @@ namespace z310 {
 class HidDevice;
 class ShellView;
 class TClassDevice;
+class Timer;
 
 inline constexpr int DEVICE_MAX_COUNT = 32;
+inline constexpr int kHeartbeatIntervalMs = 10000;
+// A heartbeat that could not go yet tries again after this.
+inline constexpr int kHeartbeatRetryMs = 1000;
 
 // Every device object of the run, in the order every walk over them takes.
 class DeviceRegistry {
@@ -40,8 +44,14 @@ public:
     void RefreshProfileMenu();
     void RelabelPageButtons();
     void RefreshDeviceCaptions();
-    void SendHeartbeats();
+    // The clock to one device, or to all for an index outside the registry; the heartbeat
+    // then comes a full interval later.
+    void SendHeartbeats(int index = -1);
+    void SetHeartbeatTimer(Timer* timer) { heartbeat_ = timer; }
     int LightSyncKindMask() const;
+    // Hands a lighting record (nullptr: none) to the usable devices of the selected kinds
+    // (kindBit < 0: all); returns the registry count.
+    int SendLightSync(const uint8_t* record, int mode, int flag, int kindBit);
     bool AnyUsable(bool requireSync) const;
 
     // Adds a device object (creation and tests); false when the table is full.
@@ -56,6 +66,7 @@ private:
     std::array<std::unique_ptr<TClassDevice>, DEVICE_MAX_COUNT> devices_;
     int count_ = 0;
     ShellView* view_ = nullptr;
+    Timer* heartbeat_ = nullptr;
     QStringList reportedPaths_;
 };
 

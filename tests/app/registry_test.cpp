@@ -5,8 +5,11 @@
 #include <map>
 
 #include "../support/sim_rig.h"
+#include "app/light_sync.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
+#include "base/clock.h"
+#include "base/le.h"
 #include "base/plain_message.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
@@ -259,6 +262,60 @@ TEST(CommandLine, WordsAreExactAndCaseSensitive) {
     EXPECT_TRUE(d.demo);
     EXPECT_TRUE(d.simulate);
     EXPECT_FALSE(d.hide);
+}
+
+// The keyboard, with what it is handed for lighting synchronisation written down.
+class SyncedKeyboard : public TClassDevice5294 {
+public:
+    void ApplyLightSync(const uint8_t* record, int mode, int flag) override {
+        got.push_back({record != nullptr, mode, flag});
+    }
+    std::vector<std::array<int, 3>> got;
+};
+
+TEST_F(RegistryTest, LightSyncReachesOnlyTheKindsItNames) {
+    rig.keyboard().Plug();
+    auto owned = std::make_unique<SyncedKeyboard>();
+    SyncedKeyboard* keyboard = owned.get();
+    ASSERT_TRUE(Registry().Add(std::move(owned)));
+    Shell().DevicesStarted = true;
+    Registry().HandleDeviceChange();
+    ASSERT_TRUE(keyboard->IsUsable(false));
+    LightSyncRecord r = DefaultLightSync();
+    const struct {
+        uint32_t recordKinds;
+        int kindBit;
+        std::vector<std::array<int, 3>> got;
+    } cases[] = {
+        {0x1, -1, {{1, 1, 0}}},  // names the keyboard
+        {0x2, -1, {{0, 0, 0}}},  // names only mice: the keyboard leaves the synchronisation
+        {0x1, 1, {}},            // aimed at mice only
+        {0x1, 0, {{1, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        keyboard->got.clear();
+        PutLe32(r.data() + light_sync::kKindMask, c.recordKinds);
+        EXPECT_EQ(Registry().SendLightSync(r.data(), 1, 0, c.kindBit), 1);
+        EXPECT_EQ(keyboard->got, c.got) << c.recordKinds << " " << c.kindBit;
+    }
+    keyboard->got.clear();
+    Registry().SendLightSync(nullptr, 0, 0, -1);  // the end of a preview
+    EXPECT_EQ(keyboard->got, (std::vector<std::array<int, 3>>{{0, 0, 0}}));
+}
+
+TEST_F(RegistryTest, AHeartbeatPutsTheNextOneAFullIntervalAway) {
+    int ticks = 0;
+    Timer heartbeat([&] { ++ticks; });
+    heartbeat.Start(kHeartbeatRetryMs);
+    Registry().SetHeartbeatTimer(&heartbeat);
+    rig.clock().Advance(900);
+    Registry().SendHeartbeats(-1);
+    EXPECT_EQ(heartbeat.Interval(), kHeartbeatIntervalMs);
+    rig.clock().Advance(kHeartbeatIntervalMs - 1);
+    EXPECT_EQ(ticks, 0);
+    rig.clock().Advance(1);
+    EXPECT_EQ(ticks, 1);
+    Registry().SetHeartbeatTimer(nullptr);
 }
 
 }  // namespace

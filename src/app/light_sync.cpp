@@ -1,0 +1,79 @@
+#include "app/light_sync.h"
+
+#include <QFile>
+
+#include "app/folders.h"
+#include "base/checksum.h"
+#include "base/le.h"
+
+namespace z310 {
+
+namespace {
+
+QString LightSyncPath() {
+    return ConfigFolder() + QStringLiteral("lightSyncData.bin");
+}
+
+uint16_t DataSum(std::span<const uint8_t> record) {
+    return ByteSum(record.first(light_sync::kDataBytes), kSeedLightSync);
+}
+
+}  // namespace
+
+LightSyncRecord DefaultLightSync() {
+    using namespace light_sync;
+    constexpr uint8_t kUser[kUserColourCount][3] = {{255, 0, 0},   {255, 127, 0},   {255, 255, 0},
+                                                    {0, 255, 0},   {0, 0, 255},     {0, 255, 255},
+                                                    {255, 0, 255}, {255, 255, 255}, {0, 0, 0}};
+    LightSyncRecord r{};
+    r[kEffect] = 1;
+    r[kLedMode] = 0;
+    r[kBrightness] = 3;
+    r[kSpeed] = 3;
+    r[kColour + 2] = 255;  // blue
+    for (int i = 0; i < kUserColourCount; ++i)
+        for (int c = 0; c < 3; ++c)
+            r[static_cast<size_t>(kUserColours + i * kColourBytes + c)] = kUser[i][c];
+    SealLightSync(r);
+    return r;
+}
+
+void SealLightSync(LightSyncRecord& record) {
+    PutLe16(record.data() + light_sync::kChecksum, DataSum(record));
+}
+
+bool LightSyncValid(std::span<const uint8_t> file) {
+    return file.size() == light_sync::kFileBytes &&
+           DataSum(file) == GetLe16(file.data() + light_sync::kChecksum);
+}
+
+LightSyncState& TheLightSync() {
+    static LightSyncState state;
+    return state;
+}
+
+void LoadLightSync() {
+    LightSyncState& s = TheLightSync();
+    QFile file(LightSyncPath());
+    // One read of more than a record tells a long file from a good one.
+    const QByteArray bytes =
+        file.open(QIODevice::ReadOnly) ? file.read(light_sync::kFileBytes + 1) : QByteArray();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (LightSyncValid(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())))) {
+        std::copy(data, data + light_sync::kFileBytes, s.saved.begin());
+    } else {
+        s.saved = DefaultLightSync();
+        SaveLightSync();
+    }
+    s.working = s.saved;
+}
+
+bool SaveLightSync() {
+    LightSyncRecord& saved = TheLightSync().saved;
+    SealLightSync(saved);
+    return SaveFileAtomically(LightSyncPath(),
+                              QByteArray(reinterpret_cast<const char*>(saved.data()),
+                                         static_cast<qsizetype>(saved.size())));
+}
+
+}  // namespace z310
