@@ -8,7 +8,7 @@ packages=(
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool fonts-wqy-microhei fonts-dejavu-core
+  xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()

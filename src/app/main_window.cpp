@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include "app/folders.h"
+#include "app/hint_dialog.h"
+#include "app/keyboard_pages.h"
 #include "app/light_sync.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
@@ -17,9 +18,12 @@
 #include "base/wait.h"
 #include "device/class_device.h"
 #include "device/hid_link.h"
+#include "device/keyboard_ui.h"
 #include "lang/language.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
+#include "skin/skin.h"
+#include "skin/skin_menu.h"
 
 namespace z310 {
 
@@ -33,9 +37,7 @@ QIcon LoadIcon(const QString& file) {
 }
 }  // namespace
 
-TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {
-    resize(480, 270);
-}
+TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
 
 TForm1::~TForm1() = default;
 
@@ -43,7 +45,12 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     channel_ = &channel;
     ShellState& shell = Shell();
     shell = ShellState();
+    // Every popup menu of the program takes the skin's look from here on.
+    InstallMenuSkin(MenuSkinSettings{});
+    SetMenuNotify([this](bool open) { menuOpen_ = open; });
     BuildTray();
+    BuildLanguageMenu();
+    hint_ = std::make_unique<TFormHint>(this);
     iconUnplug_ = LoadIcon(ProgramFolder() + QStringLiteral("IconUnplug.ico"));
     icon_ = LoadIcon(ProgramFolder() + QStringLiteral("Icon.ico"));
     if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
@@ -90,8 +97,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
     tray_->setToolTip(QLatin1String(kApplicationTitle));
     SetTrayPlugged(false);
     if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
-    // The main window's skin comes with the skin set; until then the plain window stands.
-    if (!channel_->Listen()) {
+    if (!BuildMainWindow() || !channel_->Listen()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         SetAppTerminating(true);
         return false;
@@ -105,6 +111,8 @@ bool TForm1::CoreStart() {
     QDir().mkpath(ConfigFolder());
     LoadLightSync();
     ChooseStartLanguage();
+    keyboardPages_ = std::make_unique<KeyboardPages>([this](bool on) { SetUiBusy(on); }, this);
+    SetKeyboardUi(keyboardPages_.get());
     StartTransport(Shell().Simulate);
     if (!Registry().CreateDevices()) {
         ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
@@ -118,6 +126,7 @@ void TForm1::PostCreateStart() {
     ShellState& shell = Shell();
     if (AppTerminating() || !shell.InitComplete) return;
     ApplyTexts();
+    SelectUiFont();
     tray_->setContextMenu(trayMenu_.get());
     shell.DevicesStarted = true;
     if (HidTransport* t = TheHidTransport()) t->Enumerate();
@@ -135,13 +144,19 @@ void TForm1::BuildTray() {
     checkUpdate_ = trayMenu_->addAction(QString());
     checkUpdate_->setEnabled(false);
     n2_ = trayMenu_->addSeparator();
+    QFont bold = config_->font();
+    bold.setBold(true);
+    config_->setFont(bold);
+    trayMenu_->setDefaultAction(config_);
+    deviceMenu_ = std::make_unique<QMenu>();
     trayMenu_->addSeparator();
     exit_ = trayMenu_->addAction(QString());
     connect(config_, &QAction::triggered, this, [] { Registry().ShowMainWindow(true, false); });
     connect(exit_, &QAction::triggered, this, &TForm1::RequestExit);
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
-            [](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) Registry().ShowMainWindow(true, false);
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick && uiEnabled_)
+                    Registry().ShowMainWindow(true, false);
             });
     for (int j = 0; j < TClassDevice::kProfileCount; ++j) {
         QAction* item = profileMenu_->addAction(QString());
@@ -149,16 +164,9 @@ void TForm1::BuildTray() {
     }
 }
 
-void TForm1::ApplyTexts() {
-    config_->setText(MenuCaption(LanguageText(5)));
-    checkUpdate_->setText(MenuCaption(LanguageText(214)));
-    exit_->setText(MenuCaption(LanguageText(6)));
-    Registry().RefreshProfileMenu();
-}
-
 void TForm1::OnHeartbeat() {
     if (AppTerminating() || !heartbeat_->IsActive()) return;
-    if (firmwareUpdating_) {
+    if (firmwareUpdating_ || !uiEnabled_ || (mainSkin_ && mainSkin_->IsDragging())) {
         heartbeat_->SetInterval(kHeartbeatRetryMs);
         RestartTimer(*heartbeat_, false);
         return;
@@ -224,6 +232,7 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
 void TForm1::closeEvent(QCloseEvent* event) {
     ShellState& shell = Shell();
     const bool exiting = shell.ExitRequested;
+    HideTransientParts();
     if (!exiting) {
         hide();
         event->ignore();
@@ -262,21 +271,14 @@ void TForm1::FormDestroy() {
     destroyed_ = true;
     Registry().SetHeartbeatTimer(nullptr);
     heartbeat_.reset();
+    mainSkin_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     Registry().SetView(nullptr);
+    SetKeyboardUi(nullptr);
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();
     tray_->hide();
-}
-
-void TForm1::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x1E, 0x20, 0x24));
-    p.setPen(QColor(0xE8, 0x3A, 0x3A));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setPen(QColor(0xD0, 0xD4, 0xDA));
-    p.drawText(rect(), Qt::AlignCenter, QLatin1String(kApplicationTitle));
 }
 
 }  // namespace z310

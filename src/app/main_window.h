@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/shell_view.h"
 #include "base/clock.h"
@@ -14,9 +18,13 @@ class QSystemTrayIcon;
 namespace z310 {
 
 class InstanceChannel;
+class KeyboardPages;
+class TFormHint;
+class TSkin;
+class TSkinButton;
 
-// The main window (TForm1): the hub of the shell. Until its skin exists it is a plain
-// frameless window; the tray icon and the instance channel live here.
+// The main window (TForm1): the hub of the shell, a frameless window drawn by its skin
+// "skin_main.ini"; the tray icon and the instance channel live here.
 class TForm1 final : public QWidget, public ShellView {
     Q_OBJECT
 public:
@@ -32,22 +40,38 @@ public:
     // The end of the program, after the event loop has returned.
     void FormDestroy();
 
+    // The language of every text; nothing happens for the language in force.
+    void SetLanguage(int languageIndex);
+    // The face the interface font takes for the active language, from the installed fonts.
+    void SelectUiFont();
+    void ApplyTexts();
+    void SetUpdateCount(int count);
+    // Nestable: only the first disabling and the matching last enabling call act.
+    void SetUiBusy(bool enabled);
+    bool UiEnabled() const { return uiEnabled_; }
+    TSkin* MainSkin() const { return mainSkin_.get(); }
+    TFormHint& HintDialog() const { return *hint_; }
+    bool MenuOpen() const { return menuOpen_; }
+    QMenu* LanguageMenu() const { return languageMenu_.get(); }
+    // The address "Help" and "Web" open: a setting of config_main.ini.
+    static QString WebAddress();
+
     // ShellView
     bool WindowVisible() const override { return isVisible(); }
     void ShowWindow() override;
     void HideWindow() override { hide(); }
     void CloseWindow() override { close(); }
     bool IsForeground() const override { return isActiveWindow(); }
-    bool HasMainSkin() const override { return false; }
-    void SetCaption(const QString&, const QString&, uint32_t) override {}
-    void SetEnabled(const QString&, bool) override {}
-    void SetVisible(const QString&, bool) override {}
-    void RenameElement(const QString&, const QString&) override {}
-    void ClearHotElement() override {}
-    void SetPicture(const QString&, const QString&) override {}
-    void HideTransientParts() override {}
-    void ShowPage(int) override {}
-    void RefreshUpdateButton() override {}
+    bool HasMainSkin() const override { return mainSkin_ != nullptr; }
+    void SetCaption(const QString& element, const QString& text, uint32_t colour) override;
+    void SetEnabled(const QString& element, bool enabled) override;
+    void SetVisible(const QString& element, bool visible) override;
+    void RenameElement(const QString& element, const QString& newName) override;
+    void ClearHotElement() override;
+    void SetPicture(const QString& element, const QString& file) override;
+    void HideTransientParts() override;
+    void ShowPage(int page) override;
+    void RefreshUpdateButton() override;
     void SetProfileMenu(const QStringList& captions, int defaultItem) override;
     void SetTrayPlugged(bool plugged) override;
     bool ConfigEnabled() const override;
@@ -62,17 +86,50 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct ClickAction {
+        const char* element;
+        void (TForm1::*handler)();
+    };
+    static const ClickAction kClickActions[];
+
     bool ApplicationInit(const QStringList& arguments);
     bool CoreStart();
+    bool BuildMainWindow();
     void BuildTray();
-    void ApplyTexts();
+    void BuildLanguageMenu();
     void TellLedConditions();
     void OnHeartbeat();
-    void paintEvent(QPaintEvent* event) override;
+    void OnSkinClick(TSkinButton* b);
+    void ApplyLook(const QString& element, const QString& text, uint32_t colour);
+    // Pops a menu up below (or beside) the clicked element; a chosen item gives its tag.
+    void ShowButtonMenu(QMenu& menu, const std::function<void(int tag)>& onChoice, bool beside);
+    void NotAvailable(int textIndex);
+    // After a file dialog: the click that closed it must not reach the skin below.
+    void WaitForMouseRelease();
+
+    void OnMinimise();
+    void OnClose();
+    void OnOk();
+    void OnApply();
+    void OnWeb();
+    void OnLanguage();
+    void OnPreviousDevice();
+    void OnNextDevice();
+    void OnProfileSelect();
+    void OnProfileManagement();
+    void OnDeviceSelect();
+    void OnResetDefault();
+    void OnReset();
+    void OnImport();
+    void OnExport();
+    void OnLightSync();
+    void OnUpdate();
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<QMenu> profileMenu_;
+    std::unique_ptr<QMenu> languageMenu_;
+    std::unique_ptr<QMenu> deviceMenu_;
     QAction* config_ = nullptr;
     QAction* checkUpdate_ = nullptr;
     QAction* n2_ = nullptr;
@@ -81,6 +138,18 @@ private:
     QIcon iconUnplug_;
     bool firmwareUpdating_ = false;
     bool destroyed_ = false;
+    bool uiEnabled_ = true;
+    bool menuOpen_ = false;
+    int busyNesting_ = 0;
+    std::vector<std::pair<QPointer<QWidget>, bool>> savedEnabled_;
+    int updateCount_ = 0;
+    int pageLeft_ = 0;
+    int pageTop_ = 0;
+    std::array<QString, 4> pageButtons_{"Page1", "Page2", "Page3", "Page4"};
+    TSkinButton* clickedElement_ = nullptr;
+    std::unique_ptr<TSkin> mainSkin_;
+    std::unique_ptr<KeyboardPages> keyboardPages_;
+    std::unique_ptr<TFormHint> hint_;
     std::unique_ptr<Timer> heartbeat_;
     InstanceChannel* channel_ = nullptr;
 };

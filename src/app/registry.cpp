@@ -222,6 +222,8 @@ void DeviceRegistry::RelabelPageButtons() {
     for (int i = 0; i < kPageButtons; ++i) view_->SetVisible(PageButtonName(i), false);
     int n = d->PageTable(nullptr) + (d->TakesPartInLightSync() ? 1 : 0);
     n = std::min(n, kPageButtons);
+    // A slot without a page of its own would show a tab captioned "[???]" that does nothing.
+    while (n > 0 && d->PageCaption(n - 1) < 0) --n;
     for (int i = 0; i < kPageButtons; ++i) {
         // A button carries either its page name or the removed-page name.
         const QString name = i < n ? PageButtonName(i) : RemovedPageName(i);

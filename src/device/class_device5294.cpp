@@ -6,6 +6,7 @@
 #include "device/firmware_carried.h"
 #include "device/firmware_image.h"
 #include "device/keyboard_protocol.h"
+#include "device/keyboard_ui.h"
 #include "device/transfer.h"
 #include "platform/hid_transport.h"
 
@@ -114,6 +115,16 @@ Utf16Field TClassDevice5294::ProfileNameOf(int profile, Utf16Field* outProgramPa
 void TClassDevice5294::DeleteSettingsFiles() {
     QFile::remove(SettingsFile());
     for (int p = 0; p < kProfileCount; ++p) QFile::remove(ProfileFile(p));
+}
+
+int TClassDevice5294::BuildPages(const QString& skinFolder, QWidget* owner, int left, int top) {
+    for (auto& p : pages) p.reset();
+    activePage = 0;
+    return TheKeyboardUi().BuildPages(*this, skinFolder, owner, left, top);
+}
+
+void TClassDevice5294::ApplyLanguage() {
+    TheKeyboardUi().ApplyLanguage();
 }
 
 }  // namespace z310

@@ -35,6 +35,8 @@ public:
     Utf16Field SendTextOf(int key, int* outKey, int profile) override;
     Utf16Field ProfileNameOf(int profile, Utf16Field* outProgramPath) override;
     void RestartLedRefresh() override;
+    int BuildPages(const QString& skinFolder, QWidget* owner, int left, int top) override;
+    void ApplyLanguage() override;
     void LedConditionsChanged() override;
     bool IsMouse() const override { return false; }
     QString FirmwareFileCaption() const override { return QStringLiteral("Z310 F/W file"); }

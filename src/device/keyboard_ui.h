@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
+
+class QWidget;
 
 namespace z310 {
 
 class TClassDevice;
+class TClassDevice5294;
 
 // The picture of the keyboard on the keyboard pages, addressed by key name index (0..125)
 // and by indicator (Num, Caps, Scroll, Windows-key lock, fifth).
@@ -27,6 +31,11 @@ public:
 class KeyboardUi {
 public:
     virtual ~KeyboardUi() = default;
+    // Builds the keyboard's pages on the main window at (left, top) into device.pages; the
+    // bit set of the pages built, 0 on failure. Without windows there are no pages to build.
+    virtual int BuildPages(TClassDevice5294&, const QString&, QWidget*, int, int) { return 1; }
+    // Puts the page texts of the active language on the pages.
+    virtual void ApplyLanguage() {}
     // The main window's nested user-interface lock.
     virtual void SetUiBusy(bool) {}
     virtual bool MainWindowVisible() const { return false; }

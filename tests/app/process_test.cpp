@@ -22,11 +22,7 @@ namespace {
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "z310-config", Exe()));
-        QFile::setPermissions(Exe(), QFile::permissions(Exe()) | QFile::ExeOwner);
-        // What the program reads beside itself comes from the build.
-        for (const char* name : {"skins", "Icon.ico", "IconUnplug.ico"})
-            QFile::link(test::BuiltProgramFolder() + name, folder_.path() + '/' + name);
+        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
     }
     void TearDown() override {
         for (auto& p : running_) {

@@ -202,9 +202,12 @@ TEST_F(RegistryTest, PageButtonsFollowThePageCount) {
     Registry().HandleDeviceChange();
     Registry().RelabelPageButtons();
     EXPECT_EQ(view.NameOf(0), "Page1");
-    EXPECT_EQ(view.NameOf(2), "Page3");  // two pages and lighting synchronisation
+    EXPECT_EQ(view.NameOf(1), "Page2");
+    // The lighting-synchronisation slot has no page and no caption: no "[???]" tab for it.
+    EXPECT_EQ(view.NameOf(2), "[Kuv-Remove-Page-2]");
     EXPECT_EQ(view.NameOf(3), "[Kuv-Remove-Page-3]");
-    EXPECT_TRUE(view.visibleElements[2]);
+    EXPECT_TRUE(view.visibleElements[1]);
+    EXPECT_FALSE(view.visibleElements[2]);
     EXPECT_FALSE(view.visibleElements[3]);
     EXPECT_EQ(view.captions["Page2"], "Backlight");
 }

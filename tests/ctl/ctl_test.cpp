@@ -26,11 +26,7 @@ struct CtlResult {
 class CtlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* exe : {"z310ctl", "z310-config"}) {
-            const QString to = Folder() + exe;
-            ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + exe, to));
-            QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
-        }
+        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310ctl", "z310-config"}));
     }
     QString Folder() const { return folder_.path() + "/"; }
     QString Config() const { return Folder() + "config/"; }

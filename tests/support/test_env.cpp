@@ -23,4 +23,15 @@ QString BuiltProgramFolder() {
     return QStringLiteral(Z310_PROGRAM_DIR "/");
 }
 
+bool InstallProgramCopy(const QString& folder, const QStringList& executables) {
+    for (const QString& exe : executables) {
+        const QString to = folder + '/' + exe;
+        if (!QFile::copy(BuiltProgramFolder() + exe, to)) return false;
+        QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
+    }
+    for (const char* name : {"skins", "Icon.ico", "IconUnplug.ico"})
+        QFile::link(BuiltProgramFolder() + name, folder + '/' + name);
+    return true;
+}
+
 }  // namespace z310::test

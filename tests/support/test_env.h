@@ -47,4 +47,8 @@ inline void WriteAll(const QString& path, const QByteArray& data) {
 // The build's program folder (executables, skins, ...).
 QString BuiltProgramFolder();
 
+// Copies the named executables of the build into folder, beside links to what they read
+// there (skins, icons); false when one could not be copied.
+bool InstallProgramCopy(const QString& folder, const QStringList& executables);
+
 }  // namespace z310::test

@@ -18,8 +18,7 @@ namespace {
 class SimulateProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(test::BuiltProgramFolder() + "z310-config", Exe()));
-        QFile::setPermissions(Exe(), QFile::permissions(Exe()) | QFile::ExeOwner);
+        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
     }
     QString Exe() const { return folder_.path() + "/z310-config"; }
     QString Config() const { return folder_.path() + "/config/"; }

@@ -289,7 +289,7 @@ void PaintKeyCap(QPainter& p, const Element& e, State s) {
     if (e.legend.isEmpty()) return;
     // Letters and digits large, numbered keys medium, names small.
     const bool single = e.legend.size() == 1;
-    const bool numbered = e.legend.size() <= 3 && e.legend[1].isDigit();
+    const bool numbered = !single && e.legend.size() <= 3 && e.legend[1].isDigit();
     QFont font(single || numbered ? QStringLiteral("DejaVu Sans")
                                   : QStringLiteral("DejaVu Sans Condensed"));
     font.setPixelSize(single ? 13 : numbered ? 11 : 8);

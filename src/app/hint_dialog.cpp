@@ -1,0 +1,152 @@
+#include "app/hint_dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "app/control_factory.h"
+#include "app/folders.h"
+#include "lang/language.h"
+#include "skin/skin.h"
+
+namespace z310 {
+
+namespace {
+
+int g_modalWindows = 0;
+
+constexpr int kAlignLeft = -1;
+constexpr int kAlignCentre = 0;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+constexpr int kTextWarning = 136;
+constexpr int kTextOk = 80;
+constexpr int kTextCancel = 82;
+
+// The labels of the dialog; the title, message and second line go to them in this order.
+struct LabelSetup {
+    const char* name;
+    int align;
+    int size;
+    bool bold;
+};
+constexpr LabelSetup kLabels[] = {
+    {"Caption Title", kAlignCentre, 16, true},
+    {"Caption Message", kAlignLeft, 12, true},
+    {"Caption Message1", kAlignCentre, 8, false},
+};
+
+struct ButtonSetup {
+    const char* name;
+    int text;
+};
+constexpr ButtonSetup kButtons[] = {{"Ok", kTextOk}, {"Cancel", kTextCancel}};
+constexpr int kButtonSize = 10;
+constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
+                   kButtonDisabled = 0x4B4B4B;
+
+// The elements that answer the dialog, with their answers.
+constexpr const char* kAnswerNames[] = {"Ok", "Cancel", "Exit"};
+constexpr int kAnswers[] = {TFormHint::kResultOk, TFormHint::kResultCancel,
+                            TFormHint::kResultCancel};
+
+}  // namespace
+
+int ModalWindowsOpen() {
+    return g_modalWindows;
+}
+
+void IncrementModalWindows() {
+    ++g_modalWindows;
+}
+
+void DecrementModalWindows() {
+    if (g_modalWindows > 0) --g_modalWindows;
+}
+
+TFormHint::TFormHint(QWidget* placement)
+    : QDialog(placement, Qt::Dialog | Qt::FramelessWindowHint),
+      placement_(placement),
+      skinFolder_(z310::SkinFolder()),
+      image_(new TSkinImage(this)) {
+    setWindowTitle(QStringLiteral("FormHint"));
+    image_->move(0, 0);
+    HideOverlayControls(this);
+}
+
+TFormHint::~TFormHint() = default;
+
+void TFormHint::SetUiFont(const QString& face, int charset) {
+    fontFace_ = face;
+    charset_ = charset;
+}
+
+int TFormHint::ShowHintDialog(const QString& skinFile, const QString& message, const QString& title,
+                              const QString& secondLine) {
+    IncrementModalWindows();
+    HideOverlayControls(this);
+    DestroySkin(skin_);
+    skin_ = CreateSkinOnImage(
+        skinFolder_, skinFile, this, image_,
+        [this](TSkin* skin, TSkinButton* element) { OnSkinClick(skin, element); }, 0, 0);
+
+    int answer = kResultCancel;
+    if (skin_) {
+        if (!fontFace_.isEmpty()) skin_->SetSkinFont(fontFace_, charset_, false);
+        Place();
+        ConfigureElements(message, title, secondLine);
+        skin_->ResetMouse();
+        skin_->Flush(true);
+        answer = exec();
+    }
+    DestroySkin(skin_);
+    DecrementModalWindows();
+    return answer;
+}
+
+void TFormHint::Place() {
+    QRect over;
+    if (placement_)
+        over = placement_->geometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        over = screen->geometry();
+    skin_->PlaceWindow(over.left(), over.top(), over.left() + over.width(),
+                       over.top() + over.height(), true, kWhite);
+}
+
+void TFormHint::ConfigureElements(const QString& message, const QString& title,
+                                  const QString& secondLine) {
+    const QString texts[] = {title.isEmpty() ? LanguageText(kTextWarning) : title, message,
+                             secondLine};
+    for (size_t i = 0; i < std::size(kLabels); ++i) {
+        const LabelSetup& l = kLabels[i];
+        skin_->SetCaptionFont(QString::fromLatin1(l.name), texts[i], l.align, l.size, kWhite,
+                              l.bold ? kFontBold : 0);
+    }
+    for (const ButtonSetup& b : kButtons)
+        skin_->SetCaptionColors4(QString::fromLatin1(b.name), LanguageText(b.text), kAlignCentre,
+                                 kButtonSize, kFontBold, kButtonNormal, kButtonOver, kButtonDown,
+                                 kButtonDisabled);
+}
+
+void TFormHint::OnSkinClick(TSkin*, TSkinButton* element) {
+    if (!element) return;
+    const int index =
+        IndexOfName(element->name, kAnswerNames, static_cast<int>(std::size(kAnswerNames)));
+    if (index >= 0) done(kAnswers[index]);
+}
+
+void TFormHint::keyPressEvent(QKeyEvent* event) {
+    // Only the skin's buttons answer; Escape must not close the dialog on its own.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormHint::reject() {
+    done(kResultCancel);
+}
+
+}  // namespace z310

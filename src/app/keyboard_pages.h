@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "device/keyboard_ui.h"
+
+class QWidget;
+
+namespace z310 {
+
+class TSkin;
+class TSkinButton;
+class TClassDevice5294;
+
+// The keyboard's three pages inside the main window and the keyboard picture on the
+// backlight page: built from their description files, texts in the active language, and
+// the edited profile's values shown.
+class KeyboardPages final : public KeyboardUi {
+public:
+    // The main window's lock, for the transfers that take it.
+    explicit KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window);
+    ~KeyboardPages() override;
+
+    int BuildPages(TClassDevice5294& device, const QString& skinFolder, QWidget* owner, int left,
+                   int top) override;
+    void ApplyLanguage() override;
+    void RefreshPages() override;
+    void SetUiBusy(bool busy) override;
+    bool MainWindowVisible() const override;
+    // A page of the device, and with it the keyboard picture, is in front of a visible window.
+    bool LedViewPossible(const TClassDevice& device) const override;
+
+    TSkin* Page(int index) const;
+    TSkin* PictureSkin() const { return picture_.get(); }
+
+private:
+    void SetUpPerformance(TSkin& page);
+    void SetUpBacklight(TSkin& page);
+    // The keyboard picture over the backlight page's "Keyboard Pos", none without it.
+    std::unique_ptr<TSkin> BuildPicture(TSkin& page, const QString& skinFolder, QWidget* owner,
+                                        int left, int top);
+    void SetUpAssignment(TSkin& page);
+    // Page clicks go to the keyboard's page handlers.
+    void OnPageEvent(int page, TSkinButton* element);
+
+    std::function<void(bool)> setUiBusy_;
+    QWidget* window_;
+    TClassDevice5294* device_ = nullptr;
+    TSkin* pages_[3] = {};
+    std::unique_ptr<TSkin> picture_;
+};
+
+}  // namespace z310

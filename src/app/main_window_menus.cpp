@@ -1,0 +1,250 @@
+// The main window's menus, texts and fonts, file dialogs, update pictures and busy state.
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include "app/folders.h"
+#include "app/hint_dialog.h"
+#include "app/main_window.h"
+#include "app/profile_transfer.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "app/ui_font.h"
+#include "base/ini.h"
+#include "base/keys.h"
+#include "base/wait.h"
+#include "device/class_device5294.h"
+#include "lang/language.h"
+#include "skin/skin.h"
+#include "skin/skin_button.h"
+#include "skin/skin_image.h"
+#include "skin/skin_menu.h"
+
+namespace z310 {
+
+namespace {
+
+constexpr int kReleasePollMs = 10;
+constexpr char kDefaultWebAddress[] = "https://example.com/";
+
+// The order the language menu lists the tables in.
+constexpr int kLanguageMenuOrder[] = {kLanguageBrazilianPortuguese, kLanguageEnglish,
+                                      kLanguageSimplifiedChinese, kLanguageTraditionalChinese};
+
+QString MainSettings() {
+    return ConfigFolder() + QStringLiteral("config_main.ini");
+}
+
+}  // namespace
+
+QString TForm1::WebAddress() {
+    IniFile ini;
+    ini.Load(MainSettings());
+    const QString section = QStringLiteral("Setting"), key = QStringLiteral("WebAddress");
+    QString address = ini.Value(section, key).trimmed();
+    if (address.isEmpty()) {
+        address = QLatin1String(kDefaultWebAddress);
+        ini.SetValue(section, key, address);
+        ini.Save(MainSettings());
+    }
+    return address;
+}
+
+void TForm1::BuildLanguageMenu() {
+    languageMenu_ = std::make_unique<QMenu>();
+    for (int language : kLanguageMenuOrder) {
+        QAction* item = languageMenu_->addAction(LanguageName(language));
+        item->setData(language);
+        item->setCheckable(true);
+    }
+}
+
+void TForm1::ShowButtonMenu(QMenu& menu, const std::function<void(int)>& onChoice, bool beside) {
+    if (!mainSkin_ || !clickedElement_) return;
+    const TSkinButton& b = *clickedElement_;
+    const SkinRect& r = b.textRect.right > b.textRect.left ? b.textRect : b.body.rect;
+    const QWidget* image = mainSkin_->Image();
+    const QPoint origin = image ? image->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
+    const QPoint at =
+        beside ? origin + QPoint(r.right + 1, r.top) : origin + QPoint(r.left + 1, r.bottom);
+    SetMinimumMenuWidth(r.right - r.left);
+    HideTransientParts();
+    if (QAction* chosen = menu.exec(at); chosen && chosen->data().isValid())
+        onChoice(chosen->data().toInt());
+}
+
+void TForm1::OnLanguage() {
+    for (QAction* a : languageMenu_->actions())
+        a->setChecked(a->data().toInt() == ActiveLanguageIndex());
+    ShowButtonMenu(
+        *languageMenu_, [this](int language) { SetLanguage(language); }, false);
+    HideTransientParts();
+}
+
+void TForm1::SetLanguage(int languageIndex) {
+    if (languageIndex == LanguageIndex()) return;
+    SaveLanguageIndex(languageIndex);
+    SelectUiFont();
+    ApplyTexts();
+    ShowPage(-1);
+}
+
+void TForm1::SelectUiFont() {
+    if (AppTerminating()) return;
+    const QString face =
+        ChooseUiFontFace(QFontDatabase::families(), ActiveLanguageIndex(), SystemLanguageIndex(),
+                         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    if (face.isEmpty()) return;
+    QFont f = font();
+    f.setFamily(face);
+    setFont(f);
+    QApplication::setFont(f);
+    const int charset = UiCharset(face);
+    SetSkinDefaultFont(face, charset);
+    if (mainSkin_) mainSkin_->SetSkinFont(face, charset, true);
+    hint_->SetUiFont(face, charset);
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->SetPageFont(face, charset);
+}
+
+void TForm1::ApplyTexts() {
+    config_->setText(MenuCaption(LanguageText(5)));
+    checkUpdate_->setText(MenuCaption(LanguageText(214)));
+    exit_->setText(MenuCaption(LanguageText(6)));
+    Registry().RefreshProfileMenu();
+    if (mainSkin_) {
+        SetCaption(QStringLiteral("Language"), LanguageText(kTextLanguageName), kKeepColour);
+        SetCaption(QStringLiteral("Profile Management"), LanguageText(198), kKeepColour);
+        Registry().RelabelPageButtons();
+        Registry().RefreshDeviceCaptions();
+        SetCaption(
+            QStringLiteral("SW Version"),
+            QStringLiteral("%1\n%2").arg(Shell().DemoMode ? QStringLiteral("DEMO") : QString(),
+                                         QStringLiteral(Z310_VERSION)),
+            kKeepColour);
+        const struct {
+            const char* element;
+            int text;
+        } texts[] = {{"Ok", 80},      {"Apply", 83},   {"Cancel", 82},      {"Reset", 84},
+                     {"Import", 166}, {"Export", 167}, {"Light Sync", 182}, {"RESET DEFAULT", 90}};
+        for (const auto& t : texts)
+            SetCaption(QLatin1String(t.element), LanguageText(t.text), kKeepColour);
+        SetCaption(QStringLiteral("Web"), WebAddress(), kKeepColour);
+        RefreshUpdateButton();
+    }
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->ApplyLanguage();
+}
+
+void TForm1::OnProfileSelect() {
+    ShowButtonMenu(
+        *profileMenu_, [](int profile) { Registry().SwitchProfile(profile, -1); }, false);
+}
+
+void TForm1::OnDeviceSelect() {
+    deviceMenu_->clear();
+    for (int i = 0; i < Registry().Count(); ++i) {
+        TClassDevice* d = Registry().Device(i);
+        if (!d->IsUsable(true)) continue;
+        deviceMenu_->addAction(MenuCaption(d->ModelName()))->setData(i);
+    }
+    ShowButtonMenu(
+        *deviceMenu_,
+        [](int index) {
+            if (!Registry().SelectDevice(index, false)) Registry().SelectNextDevice();
+        },
+        false);
+}
+
+void TForm1::WaitForMouseRelease() {
+    while (isVisible() && IsKeyDown(kVkLButton)) QThread::msleep(kReleasePollMs);
+}
+
+namespace {
+// The filter and suffix of a device's profile files, and a dialog that asks for one.
+QString ProfileFilter(const TClassDevice5294& d) {
+    return QStringLiteral("%1 (*%2)").arg(d.ProfileFileCaption(), d.ProfileFileExtension());
+}
+}  // namespace
+
+void TForm1::OnExport() {
+    auto* d = dynamic_cast<TClassDevice5294*>(Registry().Current());
+    if (!d) return;
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(ProfileFilter(*d));
+    dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
+    dialog.setDirectory(ConfigFolder());
+    dialog.selectFile(ProfileLabel(d->editProfile) + d->ProfileFileExtension());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    WaitForMouseRelease();
+    if (chosen) ExportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
+}
+
+void TForm1::OnImport() {
+    auto* d = dynamic_cast<TClassDevice5294*>(Registry().Current());
+    if (!d) return;
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(ProfileFilter(*d));
+    dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
+    dialog.setDirectory(ConfigFolder());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    WaitForMouseRelease();
+    if (chosen) ImportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
+}
+
+void TForm1::SetUpdateCount(int count) {
+    updateCount_ = count;
+    if (mainSkin_) {
+        const QString base = count <= 0 ? QStringLiteral("Main_UpdateToolButton")
+                                        : QStringLiteral("Main_UpdateToolButton-1");
+        mainSkin_->SetButtonPictures(
+            QStringLiteral("Update Tool"), SkinFolder(), base + QStringLiteral("_normal.bmp"),
+            base + QStringLiteral("_over.bmp"), base + QStringLiteral("_down.bmp"),
+            base + QStringLiteral("_normal.bmp"), true);
+        SetCaption(QStringLiteral("Update Tool"), count > 0 ? QString::number(count) : QString(),
+                   kKeepColour);
+        if (count > 0) mainSkin_->SetEnabled(QStringLiteral("Update Tool"), true);
+    }
+    RefreshUpdateButton();
+}
+
+void TForm1::RefreshUpdateButton() {
+    if (!mainSkin_) return;
+    const TClassDevice* d = Registry().Current();
+    const bool open = d && d->IsOpen();
+    mainSkin_->SetHint(QStringLiteral("Update Tool"), LanguageText(253), true, false);
+    SetCaption(QStringLiteral("Update Button"), LanguageText(209), kKeepColour);
+    mainSkin_->SetEnabled(QStringLiteral("Update Tool"), updateCount_ > 0 || open);
+    mainSkin_->SetEnabled(QStringLiteral("Update Button"), open && d->updateNeeded);
+}
+
+void TForm1::SetUiBusy(bool enabled) {
+    uiEnabled_ = enabled;
+    if (!enabled) {
+        if (busyNesting_++ > 0) return;
+        setCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (tray_) tray_->setContextMenu(nullptr);
+        savedEnabled_.clear();
+        for (QWidget* w : findChildren<QWidget*>()) {
+            savedEnabled_.emplace_back(w, w->isEnabled());
+            w->setEnabled(false);
+        }
+        HideTransientParts();
+        return;
+    }
+    if (busyNesting_ == 0 || --busyNesting_ > 0) return;
+    unsetCursor();
+    QApplication::restoreOverrideCursor();
+    if (tray_) tray_->setContextMenu(trayMenu_.get());
+    for (const auto& [w, on] : savedEnabled_)
+        if (w) w->setEnabled(on);
+    savedEnabled_.clear();
+    HideTransientParts();
+}
+
+}  // namespace z310

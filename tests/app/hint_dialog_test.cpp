@@ -1,0 +1,166 @@
+#include "app/hint_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+
+#include "../skin/skin_fixture.h"
+#include "../support/test_env.h"
+#include "lang/language.h"
+#include "skin/skin.h"
+
+namespace z310 {
+namespace {
+
+using test::Click;
+
+class HintDialogTest : public ::testing::Test {
+protected:
+    HintDialogTest() : main_(QPoint(100, 100)) {
+        SetActiveTable(kLanguageEnglish);
+        dialog_ = std::make_unique<TFormHint>(main_.Widget());
+        dialog_->SetSkinFolder(test::BuiltProgramFolder() + "skins/");
+    }
+    ~HintDialogTest() override { SetActiveTable(-1); }
+
+    // Runs the dialog; inside() is called once it is up, and must answer it.
+    int Run(const QString& file, const QString& title, std::function<void(TSkin&)> inside) {
+        bool ran = false;
+        QTimer::singleShot(0, dialog_.get(), [&] {
+            QApplication::setActiveWindow(dialog_.get());
+            QCoreApplication::processEvents();
+            ran = true;
+            modalInside_ = ModalWindowsOpen();
+            inside(*dialog_->Skin());
+        });
+        // A dialog the test failed to answer must not hang the run.
+        QTimer::singleShot(5000, dialog_.get(), [&] {
+            if (dialog_->isVisible()) dialog_->done(-1);
+        });
+        const int answer = dialog_->ShowHintDialog(file, "Message text", title, "Second line");
+        EXPECT_TRUE(ran);
+        return answer;
+    }
+
+    static void ClickElement(TSkin& skin, const QString& name) {
+        const TSkinButton* b = skin.FindButton(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        Click(skin, b->body.rect.ToQRect().center());
+        QCoreApplication::processEvents();
+    }
+
+    test::FakeClockScope clock_;
+    test::OwnerWindow main_;
+    std::unique_ptr<TFormHint> dialog_;
+    int modalInside_ = -1;
+};
+
+TEST_F(HintDialogTest, AnswerFollowsTheClickedElement) {
+    const struct {
+        const char* file;
+        const char* element;
+        int answer;
+    } cases[] = {
+        {"skin_message.ini", "Ok", 1},
+        {"skin_message.ini", "Cancel", 2},
+        {"skin_message.ini", "Exit", 2},
+        {"skin_message_hint.ini", "Ok", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.element);
+        EXPECT_EQ(Run(c.file, "Title", [&](TSkin& s) { ClickElement(s, c.element); }), c.answer);
+        EXPECT_EQ(modalInside_, 1);
+        EXPECT_EQ(ModalWindowsOpen(), 0);
+        EXPECT_EQ(dialog_->Skin(), nullptr);
+        EXPECT_FALSE(dialog_->isVisible());
+    }
+}
+
+TEST_F(HintDialogTest, ElementsShowTheTextsAndEmptyTitleBecomesWarning) {
+    QString title, message, second, ok, cancel;
+    SkinFontRecord titleFont, messageFont, secondFont, okOver;
+    int messageAlign = 99;
+    Run("skin_message.ini", "", [&](TSkin& s) {
+        title = s.FindButton("Caption Title")->caption;
+        titleFont = s.FindButton("Caption Title")->normalFont;
+        message = s.FindButton("Caption Message")->caption;
+        messageFont = s.FindButton("Caption Message")->normalFont;
+        messageAlign = s.FindButton("Caption Message")->align;
+        second = s.FindButton("Caption Message1")->caption;
+        secondFont = s.FindButton("Caption Message1")->normalFont;
+        ok = s.FindButton("Ok")->caption;
+        okOver = s.FindButton("Ok")->overFont;
+        cancel = s.FindButton("Cancel")->caption;
+        ClickElement(s, "Ok");
+    });
+    EXPECT_EQ(title, "Warning!");
+    EXPECT_EQ(titleFont, (SkinFontRecord{16, kFontBold, 0xFFFFFF}));
+    EXPECT_EQ(message, "Message text");
+    EXPECT_EQ(messageFont, (SkinFontRecord{12, kFontBold, 0xFFFFFF}));
+    EXPECT_LT(messageAlign, 0);
+    EXPECT_EQ(second, "Second line");
+    EXPECT_EQ(secondFont, (SkinFontRecord{8, 0, 0xFFFFFF}));
+    EXPECT_EQ(ok, "OK");
+    EXPECT_EQ(okOver, (SkinFontRecord{10, kFontBold, 0xC0C0C0}));
+    EXPECT_EQ(cancel, "CANCEL");
+}
+
+TEST_F(HintDialogTest, MissingSkinAnswersCancelWithoutShowing) {
+    bool shown = false;
+    QTimer::singleShot(0, dialog_.get(), [&] {
+        shown = dialog_->isVisible();
+        if (shown) dialog_->done(-1);
+    });
+    EXPECT_EQ(dialog_->ShowHintDialog("no_such_skin.ini", "m", "t", ""), 2);
+    EXPECT_EQ(ModalWindowsOpen(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(HintDialogTest, WithoutExitOnlyOkAndCancelClose) {
+    test::SkinDir dir;
+    dir.StatePictures(300, 150);
+    dir.Ini("no_exit.ini", test::SkinDir::StateScreen(),
+            {"Caption Title, 10,5,280,30", "Caption Message, 10,40,280,40",
+             "Caption Message1, 10,85,280,15", "Ok, 60,110,80,30", "Cancel, 160,110,80,30",
+             "Other, 250,5,40,30"});
+    dialog_->SetSkinFolder(dir.Folder());
+    bool openAfterOthers = false;
+    const int answer = Run("no_exit.ini", "T", [&](TSkin& s) {
+        ClickElement(s, "Caption Title");
+        ClickElement(s, "Other");
+        openAfterOthers = dialog_->isVisible();
+        ClickElement(s, "Cancel");
+    });
+    EXPECT_TRUE(openAfterOthers);
+    EXPECT_EQ(answer, 2);
+}
+
+TEST_F(HintDialogTest, CentredOverTheMainWindowAndKeptOnTheScreen) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const int w = 500, h = 250;  // skin_message.ini
+    const struct {
+        QRect main;
+        QPoint expected;
+    } cases[] = {
+        {QRect(100, 100, 600, 400), QPoint(150, 175)},
+        {QRect(screen.width() - 300, screen.height() - 200, 300, 200),
+         QPoint(screen.width() - w, screen.height() - h)},
+        {QRect(0, 0, 200, 100), QPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        main_.Widget()->setGeometry(c.main);
+        QRect placed;
+        Run("skin_message.ini", "T", [&](TSkin& s) {
+            placed = dialog_->geometry();
+            ClickElement(s, "Ok");
+        });
+        EXPECT_EQ(placed, QRect(c.expected, QSize(w, h))) << c.main.x() << "," << c.main.y();
+    }
+}
+
+}  // namespace
+}  // namespace z310
