@@ -1,8 +1,11 @@
 #include "app/keyboard_pages.h"
 
+#include <QLineEdit>
 #include <QWidget>
 #include <memory>
 
+#include "app/colour_picker.h"
+#include "app/control_factory.h"
 #include "device/class_device5294.h"
 #include "device/page_skin.h"
 #include "lang/language.h"
@@ -128,8 +131,12 @@ QStringList Names(std::initializer_list<const char*> names) {
 
 }  // namespace
 
-KeyboardPages::KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window)
-    : setUiBusy_(std::move(setUiBusy)), window_(window) {}
+KeyboardPages::KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window,
+                             ControlFactory& factory)
+    : setUiBusy_(std::move(setUiBusy)),
+      window_(window),
+      factory_(factory),
+      colourControls_(std::make_unique<ColourPickerControls>()) {}
 
 KeyboardPages::~KeyboardPages() = default;
 
@@ -139,6 +146,10 @@ TSkin* KeyboardPages::Page(int index) const {
 
 int KeyboardPages::BuildPages(TClassDevice5294& device, const QString& skinFolder, QWidget* owner,
                               int left, int top) {
+    if (!factory_.CreateTextEdit(repeatTestField_, false, window_) ||
+        !factory_.CreatePopupMenu(effectMenu_, window_) ||
+        !factory_.CreateColourPicker(*colourControls_, {}, window_))
+        return 0;
     device_ = &device;
     picture_.reset();
     std::unique_ptr<TSkin> skins[3];
@@ -258,6 +269,23 @@ void KeyboardPages::RefreshPages() {
         page->SetChecked(s[settings_block::kGameMode] ? QStringLiteral("G Mode On")
                                                       : QStringLiteral("G Mode Off"),
                          true);
+}
+
+void KeyboardPages::PlaceRepeatTestField() {
+    if (!repeatTestField_) return;
+    repeatTestField_->clear();
+    factory_.PlaceOnElement(Page(0), QStringLiteral("Repeat Delay Test"), repeatTestField_, false);
+}
+
+void KeyboardPages::RefreshBacklightPage() {
+    TSkin* page = Page(1);
+    const ColourPickerControls& c = *colourControls_;
+    if (!page || !c.panel) return;
+    factory_.PlaceOnElement(page, QStringLiteral("Color Select Panel"), c.panel, false);
+    factory_.PlaceOnElement(page, QStringLiteral("Color Select Panel1"), c.bar, false);
+    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit R"), c.red, false);
+    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit G"), c.green, false);
+    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit B"), c.blue, false);
 }
 
 void KeyboardPages::SetUiBusy(bool busy) {

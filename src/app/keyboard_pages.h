@@ -6,10 +6,14 @@
 
 #include "device/keyboard_ui.h"
 
+class QLineEdit;
+class QMenu;
 class QWidget;
 
 namespace z310 {
 
+class ControlFactory;
+struct ColourPickerControls;
 class TSkin;
 class TSkinButton;
 class TClassDevice5294;
@@ -20,7 +24,7 @@ class TClassDevice5294;
 class KeyboardPages final : public KeyboardUi {
 public:
     // The main window's lock, for the transfers that take it.
-    explicit KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window);
+    KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window, ControlFactory& factory);
     ~KeyboardPages() override;
 
     int BuildPages(TClassDevice5294& device, const QString& skinFolder, QWidget* owner, int left,
@@ -28,6 +32,8 @@ public:
     void ApplyLanguage() override;
     void RefreshPages() override;
     void SetUiBusy(bool busy) override;
+    void PlaceRepeatTestField() override;
+    void RefreshBacklightPage() override;
     bool MainWindowVisible() const override;
     // A page of the device, and with it the keyboard picture, is in front of a visible window.
     bool LedViewPossible(const TClassDevice& device) const override;
@@ -47,6 +53,11 @@ private:
 
     std::function<void(bool)> setUiBusy_;
     QWidget* window_;
+    ControlFactory& factory_;
+    // The native controls the pages lay over their elements.
+    QLineEdit* repeatTestField_ = nullptr;
+    QMenu* effectMenu_ = nullptr;
+    std::unique_ptr<ColourPickerControls> colourControls_;
     TClassDevice5294* device_ = nullptr;
     TSkin* pages_[3] = {};
     std::unique_ptr<TSkin> picture_;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "app/control_factory.h"
 #include "app/folders.h"
 #include "app/hint_dialog.h"
 #include "app/keyboard_pages.h"
@@ -51,6 +52,8 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     BuildTray();
     BuildLanguageMenu();
     hint_ = std::make_unique<TFormHint>(this);
+    factory_ = std::make_unique<ControlFactory>(this);
+    HideOverlayControls(this);
     iconUnplug_ = LoadIcon(ProgramFolder() + QStringLiteral("IconUnplug.ico"));
     icon_ = LoadIcon(ProgramFolder() + QStringLiteral("Icon.ico"));
     if (!icon_.isNull()) QApplication::setWindowIcon(icon_);
@@ -111,7 +114,8 @@ bool TForm1::CoreStart() {
     QDir().mkpath(ConfigFolder());
     LoadLightSync();
     ChooseStartLanguage();
-    keyboardPages_ = std::make_unique<KeyboardPages>([this](bool on) { SetUiBusy(on); }, this);
+    keyboardPages_ =
+        std::make_unique<KeyboardPages>([this](bool on) { SetUiBusy(on); }, this, *factory_);
     SetKeyboardUi(keyboardPages_.get());
     StartTransport(Shell().Simulate);
     if (!Registry().CreateDevices()) {

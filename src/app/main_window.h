@@ -18,6 +18,7 @@ class QSystemTrayIcon;
 namespace z310 {
 
 class InstanceChannel;
+class ControlFactory;
 class KeyboardPages;
 class TFormHint;
 class TSkin;
@@ -51,6 +52,7 @@ public:
     bool UiEnabled() const { return uiEnabled_; }
     TSkin* MainSkin() const { return mainSkin_.get(); }
     TFormHint& HintDialog() const { return *hint_; }
+    ControlFactory& Factory() const { return *factory_; }
     bool MenuOpen() const { return menuOpen_; }
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
     // The address "Help" and "Web" open: a setting of config_main.ini.
@@ -148,6 +150,7 @@ private:
     std::array<QString, 4> pageButtons_{"Page1", "Page2", "Page3", "Page4"};
     TSkinButton* clickedElement_ = nullptr;
     std::unique_ptr<TSkin> mainSkin_;
+    std::unique_ptr<ControlFactory> factory_;
     std::unique_ptr<KeyboardPages> keyboardPages_;
     std::unique_ptr<TFormHint> hint_;
     std::unique_ptr<Timer> heartbeat_;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <array>
 
+#include "app/control_factory.h"
 #include "app/folders.h"
 #include "app/hint_dialog.h"
 #include "app/main_window.h"
@@ -199,6 +200,7 @@ void TForm1::ShowPage(int page) {
     if (!d || !mainSkin_) return;
     if (page < 0) page = d->shownPage >= 0 ? d->shownPage : d->activePage;
     if (page < 0 || page > 3) return;
+    HideOverlayControls(this);
     d->HidePages();
     d->SelectPage(page);
     const QString button = pageButtons_[static_cast<size_t>(page)];
