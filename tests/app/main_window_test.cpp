@@ -1,0 +1,143 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "../support/test_env.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "app/ui_font.h"
+#include "base/paths.h"
+#include "base/wait.h"
+#include "lang/language.h"
+#include "platform/instance_channel.h"
+#include "skin/skin.h"
+#include "skin/skin_button.h"
+
+namespace z310 {
+namespace {
+
+// The main window of a program started with "Simulate Hide" in a program folder of its own.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {}));
+        SetProgramFolder(folder_.path());
+        QDir().mkpath(Config());
+        test::WriteAll(Config() + "config_main.ini", "[Setting]\r\nLanguage=0\r\n");
+        SetAppTerminating(false);
+        ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
+        form_.PostCreateStart();
+        ASSERT_TRUE(form_.HasMainSkin());
+    }
+    void TearDown() override {
+        form_.FormDestroy();
+        SetAppTerminating(false);
+        SetProgramFolder(QString());
+        Shell() = ShellState();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+    QString Config() const { return folder_.path() + "/config/"; }
+    TSkinButton* Element(const char* name) const { return form_.MainSkin()->FindButton(name); }
+
+    QTemporaryDir runtime_;
+    QTemporaryDir folder_;
+    QByteArray oldRuntime_;
+    InstanceChannel channel_{"Main Window Test"};
+    TForm1 form_;
+};
+
+TEST_F(MainWindowTest, TheLanguageMenuListsTheTablesInItsOrder) {
+    QList<int> tags;
+    for (QAction* a : form_.LanguageMenu()->actions()) tags << a->data().toInt();
+    EXPECT_EQ(tags, (QList<int>{kLanguageBrazilianPortuguese, kLanguageEnglish,
+                                kLanguageSimplifiedChinese, kLanguageTraditionalChinese}));
+    EXPECT_EQ(form_.LanguageMenu()->actions()[2]->text(), LanguageName(kLanguageSimplifiedChinese));
+}
+
+TEST_F(MainWindowTest, SetLanguageRewritesOnlyForAnotherLanguage) {
+    QFile::remove(Config() + "config_main.ini");
+    form_.SetLanguage(kLanguageEnglish);  // the one in force
+    EXPECT_FALSE(QFile::exists(Config() + "config_main.ini"));
+    form_.SetLanguage(kLanguageBrazilianPortuguese);
+    EXPECT_TRUE(test::ReadAll(Config() + "config_main.ini").contains("Language=3"));
+    EXPECT_EQ(Element("Ok")->caption, LanguageText(80));
+    EXPECT_EQ(Element("Language")->caption, "Brasileiro");
+}
+
+TEST_F(MainWindowTest, BusyStateNestsAndRestoresWhatWasEnabled) {
+    auto* enabled = new QPushButton(&form_);
+    auto* disabled = new QPushButton(&form_);
+    disabled->setEnabled(false);
+    form_.SetUiBusy(false);
+    form_.SetUiBusy(false);
+    EXPECT_FALSE(enabled->isEnabled());
+    form_.SetUiBusy(true);  // still one level busy
+    EXPECT_FALSE(enabled->isEnabled());
+    EXPECT_FALSE(form_.UiEnabled() && enabled->isEnabled());
+    form_.SetUiBusy(true);
+    EXPECT_TRUE(enabled->isEnabled());
+    EXPECT_FALSE(disabled->isEnabled());
+    EXPECT_TRUE(form_.UiEnabled());
+    form_.SetUiBusy(true);  // one enabling too many changes nothing
+    EXPECT_FALSE(disabled->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheUpdateElementFollowsThePendingCount) {
+    const struct {
+        int count;
+        const char* picture;
+        const char* text;
+    } cases[] = {{2, "Main_UpdateToolButton-1_normal.bmp", "2"},
+                 {0, "Main_UpdateToolButton_normal.bmp", ""}};
+    for (const auto& c : cases) {
+        form_.SetUpdateCount(c.count);
+        const TSkinButton* tool = Element("Update Tool");
+        ASSERT_TRUE(tool);
+        EXPECT_TRUE(tool->pictureFiles[0].endsWith(c.picture))
+            << tool->pictureFiles[0].toStdString();
+        EXPECT_EQ(tool->caption, c.text);
+    }
+}
+
+TEST(UiFontFace, FollowsTheChainOverWhatIsInstalled) {
+    SetActiveTable(kLanguageEnglish);
+    const QString cjk = [] {
+        const QStringList writers = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        return writers.isEmpty() ? QString() : writers.front();
+    }();
+    const struct {
+        QStringList installed;
+        int active, system;
+        QString expected;
+    } cases[] = {
+        {{"Arial", "Microsoft YaHei"}, kLanguageEnglish, kLanguageSimplifiedChinese, "Arial"},
+        {{"Microsoft YaHei"}, kLanguageSimplifiedChinese, kLanguageEnglish, "Microsoft YaHei"},
+        {{"Microsoft JhengHei"},
+         kLanguageEnglish,
+         kLanguageTraditionalChinese,
+         "Microsoft JhengHei"},
+        {{"Arial Unicode MS"}, kLanguageSimplifiedChinese, kLanguageEnglish, "Arial Unicode MS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseUiFontFace(c.installed, c.active, c.system, QString()), c.expected)
+            << c.expected.toStdString();
+    // None of the tables' faces installed: a font that writes the language, never boxes.
+    if (!cjk.isEmpty()) {
+        const QString face = ChooseUiFontFace(QFontDatabase::families(), kLanguageSimplifiedChinese,
+                                              kLanguageEnglish, QStringLiteral("DejaVu Sans"));
+        EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(face))
+            << face.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace z310
