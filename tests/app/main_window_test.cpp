@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "../support/test_env.h"
+#include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/ui_font.h"
@@ -106,6 +107,16 @@ TEST_F(MainWindowTest, TheUpdateElementFollowsThePendingCount) {
             << tool->pictureFiles[0].toStdString();
         EXPECT_EQ(tool->caption, c.text);
     }
+}
+
+TEST_F(MainWindowTest, ImportingOneOfTheKeyboardsOwnFilesDoesNothing) {
+    const QByteArray before = test::ReadAll(Config() + "Default1.Z310");
+    QByteArray other = test::ReadAll(Config() + "Default2.Z310");
+    ASSERT_EQ(other.size(), before.size());
+    EXPECT_FALSE(ImportProfileFile(Registry(), 0, Config() + "Default2.Z310"));
+    EXPECT_FALSE(ExportProfileFile(Registry(), 0, Config() + "Default2.Z310"));
+    EXPECT_EQ(test::ReadAll(Config() + "Default1.Z310"), before);
+    EXPECT_EQ(test::ReadAll(Config() + "Default2.Z310"), other);
 }
 
 TEST(UiFontFace, FollowsTheChainOverWhatIsInstalled) {
