@@ -12,16 +12,13 @@
 #include "model/profile_store.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "skin/skin_colours.h"
 
 namespace z310 {
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kLightGrey = 0xC0C0C0;
-constexpr uint32_t kDarkGrey = 0x4B4B4B;
-constexpr uint32_t kRed = 0x0000FF;
+using namespace skin_colour;
 
 enum : int { kLeft = -1, kCentre = 0, kRight = 1 };
 

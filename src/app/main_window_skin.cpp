@@ -18,17 +18,13 @@
 #include "lang/language.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "skin/skin_colours.h"
 
 namespace z310 {
 
 namespace {
 
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kLightGrey = 0xC0C0C0;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kDarkGrey = 0x4B4B4B;
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kYellow = 0x00FFFF;
+using namespace skin_colour;
 
 // Where an element's text comes from when it is not a text of the table.
 enum : int {

@@ -135,25 +135,8 @@ protected:
         if (GetParam().hide) args << "Hide";
         first_ = StartRunning(args);
         // Started means the keyboard was found and synchronised: files written, wire quiet.
-        ASSERT_TRUE(WaitFor([&] { return Profiles() == 5; }));
-        qint64 size = -1;
-        ASSERT_TRUE(WaitFor([&] {
-            const qint64 now = QFileInfo(Trace()).size();
-            const bool quiet = now == size;
-            size = now;
-            QThread::msleep(300);
-            return quiet;
-        }));
-    }
-    template <typename F>
-    static bool WaitFor(F done, int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > timeoutMs) return false;
-            QThread::msleep(20);
-        }
-        return true;
+        ASSERT_TRUE(test::WaitFor([&] { return Profiles() == 5; }));
+        ASSERT_TRUE(test::WaitForQuietFile(Trace()));
     }
     int Profiles() const { return QDir(Config()).entryList({"*.Z310"}, QDir::Files).size(); }
     // Mapped windows of the first instance; -1 where no X server tells.
@@ -167,7 +150,7 @@ protected:
     }
     void ExpectShownAndAlive() {
         if (platform_ == "xcb") {
-            EXPECT_TRUE(WaitFor([&] { return VisibleWindows() > 0; }, 5000));
+            EXPECT_TRUE(test::WaitFor([&] { return VisibleWindows() > 0; }, 5000));
         }
         EXPECT_FALSE(first_->waitForFinished(3000)) << "status " << first_->exitCode();
         EXPECT_EQ(first_->state(), QProcess::Running);

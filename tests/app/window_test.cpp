@@ -91,7 +91,7 @@ protected:
         program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program_.start(exe, {"Simulate"});
         ASSERT_TRUE(program_.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return !MainWindow().isEmpty(); }));
+        ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }));
         ASSERT_TRUE(WaitForQuietTrace());
     }
     void TearDown() override {
@@ -102,26 +102,7 @@ protected:
     QString Trace() const { return folder_.path() + "/trace.txt"; }
     QString Config() const { return folder_.path() + "/config/"; }
 
-    template <typename F>
-    static bool WaitFor(F done, int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > timeoutMs) return false;
-            QThread::msleep(50);
-        }
-        return true;
-    }
-    bool WaitForQuietTrace() {
-        qint64 size = -1;
-        return WaitFor([&] {
-            const qint64 now = test::ReadAll(Trace()).size();
-            const bool quiet = now == size && now > 0;
-            size = now;
-            QThread::msleep(300);
-            return quiet;
-        });
-    }
+    bool WaitForQuietTrace() const { return test::WaitForQuietFile(Trace()); }
     // Visible windows of the program, the main window (the largest) first.
     QStringList Windows() const {
         return Output("xdotool", {"search", "--onlyvisible", "--pid",
@@ -228,7 +209,7 @@ TEST_F(WindowTest, ApplyAndOkSendTheUnchangedWriteAndOkHides) {
     Click(window, main_.Centre("Ok"));
     EXPECT_TRUE(WaitForQuietTrace());
     EXPECT_EQ(CommandsSince(lines), (QStringList{"01", "02", "07", "01"}));
-    EXPECT_TRUE(WaitFor([&] { return Windows().isEmpty(); }, 5000));
+    EXPECT_TRUE(test::WaitFor([&] { return Windows().isEmpty(); }, 5000));
     EXPECT_EQ(program_.state(), QProcess::Running);
 }
 
@@ -237,7 +218,7 @@ TEST_F(WindowTest, ResetDefaultAsksAndCancelSendsNothing) {
     const int lines = TraceLines();
     Click(window, main_.Centre("RESET DEFAULT"));
     QString dialog;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(test::WaitFor(
         [&] {
             for (const QString& w : Windows())
                 if (w != window) dialog = w;
@@ -248,7 +229,7 @@ TEST_F(WindowTest, ResetDefaultAsksAndCancelSendsNothing) {
     ASSERT_TRUE(question.Loaded());
     EXPECT_EQ(Geometry(dialog).size(), question.Normal().size());
     Click(dialog, question.Centre("Cancel"));
-    EXPECT_TRUE(WaitFor([&] { return Windows().size() == 1; }, 5000));
+    EXPECT_TRUE(test::WaitFor([&] { return Windows().size() == 1; }, 5000));
     QThread::msleep(300);
     EXPECT_EQ(CommandsSince(lines), QStringList());
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "base/clock.h"
 
@@ -42,6 +44,32 @@ inline void WriteAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// Polls done() until it holds or timeoutMs passed, for tests that watch other processes.
+template <typename F>
+bool WaitFor(F done, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Waits until the file stops growing: a process that wrote it has gone quiet.
+inline bool WaitForQuietFile(const QString& path, int timeoutMs = 10000) {
+    qint64 size = -1;
+    return WaitFor(
+        [&] {
+            const qint64 now = QFile(path).size();
+            const bool quiet = now == size && now > 0;
+            size = now;
+            QThread::msleep(300);
+            return quiet;
+        },
+        timeoutMs);
 }
 
 // The build's program folder (executables, skins, ...).
