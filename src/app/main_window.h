@@ -12,12 +12,14 @@
 #include "base/clock.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace z310 {
 
 class InstanceChannel;
+class TClassDevice5294;
 class ControlFactory;
 class KeyboardPages;
 class TFormHint;
@@ -47,6 +49,11 @@ public:
     void SelectUiFont();
     void ApplyTexts();
     void SetUpdateCount(int count);
+    // Flashes the image the program carries for device: 0 when it was flashed, 1 on a bad
+    // image, a declined question or a failed flash. Progress goes to the caption and
+    // progress elements of skin (defaults when only the skin is given).
+    int RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool confirm, QString caption,
+                          QString progress, TSkin* skin);
     // Nestable: only the first disabling and the matching last enabling call act.
     void SetUiBusy(bool enabled);
     bool UiEnabled() const { return uiEnabled_; }
@@ -139,6 +146,8 @@ private:
     QIcon icon_;
     QIcon iconUnplug_;
     bool firmwareUpdating_ = false;
+    bool bootloaderBusy_ = false;
+    TClassDevice5294* updatingDevice_ = nullptr;
     bool destroyed_ = false;
     bool uiEnabled_ = true;
     bool menuOpen_ = false;

@@ -5,17 +5,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "../support/test_env.h"
+#include "app/hint_dialog.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/ui_font.h"
 #include "base/paths.h"
 #include "base/wait.h"
+#include "device/class_device5294.h"
 #include "lang/language.h"
 #include "platform/instance_channel.h"
 #include "skin/skin.h"
@@ -117,6 +121,27 @@ TEST_F(MainWindowTest, ImportingOneOfTheKeyboardsOwnFilesDoesNothing) {
     EXPECT_FALSE(ExportProfileFile(Registry(), 0, Config() + "Default2.Z310"));
     EXPECT_EQ(test::ReadAll(Config() + "Default1.Z310"), before);
     EXPECT_EQ(test::ReadAll(Config() + "Default2.Z310"), other);
+}
+
+TEST_F(MainWindowTest, AFirmwareUpdateRunsOnlyWhenConfirmed) {
+    auto* keyboard = dynamic_cast<TClassDevice5294*>(Registry().Current());
+    ASSERT_TRUE(keyboard && keyboard->IsOpen());
+    QLineEdit edit;
+    // Declined: nothing is flashed and the edit is given back.
+    QTimer::singleShot(0, &form_, [this] { form_.HintDialog().done(TFormHint::kResultCancel); });
+    EXPECT_EQ(form_.RunFirmwareUpdate(*keyboard, &edit, true, {}, {}, form_.MainSkin()), 1);
+    EXPECT_TRUE(edit.text().startsWith(keyboard->ModelName() + "(V: "))
+        << edit.text().toStdString();
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_EQ(ModalWindowsOpen(), 0);
+    const int connections = keyboard->connectionSerial;
+    // Without the question: the keyboard goes through its boot loader and comes back.
+    EXPECT_EQ(form_.RunFirmwareUpdate(*keyboard, &edit, false, {}, {}, nullptr), 0);
+    EXPECT_EQ(edit.text(), keyboard->firmwareName);
+    EXPECT_FALSE(form_.FirmwareUpdating());
+    EXPECT_TRUE(form_.isEnabled());
+    EXPECT_TRUE(keyboard->IsOpen());
+    EXPECT_NE(keyboard->connectionSerial, connections);
 }
 
 TEST(UiFontFace, FollowsTheChainOverWhatIsInstalled) {
