@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "app/balloon_hint.h"
 #include "app/control_factory.h"
 #include "app/folders.h"
 #include "app/hint_dialog.h"
@@ -24,6 +25,7 @@
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
 #include "skin/skin.h"
+#include "skin/skin_hint.h"
 #include "skin/skin_menu.h"
 
 namespace z310 {
@@ -40,7 +42,11 @@ QIcon LoadIcon(const QString& file) {
 
 TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Nothing may point at what goes with the window, however far start-up came.
+    SetKeyboardUi(nullptr);
+    SetSkinBalloonHint(nullptr);
+}
 
 bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     channel_ = &channel;
@@ -53,6 +59,8 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     BuildLanguageMenu();
     hint_ = std::make_unique<TFormHint>(this);
     factory_ = std::make_unique<ControlFactory>(this);
+    balloon_ = std::make_unique<BalloonHint>();
+    SetSkinBalloonHint(balloon_.get());
     HideOverlayControls(this);
     iconUnplug_ = LoadIcon(ProgramFolder() + QStringLiteral("IconUnplug.ico"));
     icon_ = LoadIcon(ProgramFolder() + QStringLiteral("Icon.ico"));
@@ -279,6 +287,7 @@ void TForm1::FormDestroy() {
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     Registry().SetView(nullptr);
     SetKeyboardUi(nullptr);
+    SetSkinBalloonHint(nullptr);
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();

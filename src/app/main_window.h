@@ -20,6 +20,7 @@ namespace z310 {
 
 class InstanceChannel;
 class TClassDevice5294;
+class BalloonHint;
 class ControlFactory;
 class KeyboardPages;
 class TFormHint;
@@ -160,6 +161,7 @@ private:
     TSkinButton* clickedElement_ = nullptr;
     std::unique_ptr<TSkin> mainSkin_;
     std::unique_ptr<ControlFactory> factory_;
+    std::unique_ptr<BalloonHint> balloon_;
     std::unique_ptr<KeyboardPages> keyboardPages_;
     std::unique_ptr<TFormHint> hint_;
     std::unique_ptr<Timer> heartbeat_;

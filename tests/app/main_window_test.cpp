@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "../support/test_env.h"
+#include "app/balloon_hint.h"
 #include "app/hint_dialog.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
@@ -142,6 +143,25 @@ TEST_F(MainWindowTest, AFirmwareUpdateRunsOnlyWhenConfirmed) {
     EXPECT_TRUE(form_.isEnabled());
     EXPECT_TRUE(keyboard->IsOpen());
     EXPECT_NE(keyboard->connectionSerial, connections);
+}
+
+// The stem's tip sits on the anchor; the balloon opens to the right, upwards unless asked.
+TEST(BalloonHint, OpensRightOfTheAnchorUpOrDown) {
+    QWidget owner;
+    owner.setGeometry(100, 100, 300, 200);
+    owner.show();
+    BalloonHint balloon;
+    const QPoint anchor(40, 60);
+    const QPoint global = owner.mapToGlobal(anchor);
+    balloon.Show(&owner, anchor, "Version update", false);
+    ASSERT_TRUE(balloon.IsShowing());
+    const QRect up = balloon.Window()->geometry();
+    EXPECT_EQ(up.bottomLeft(), global);
+    balloon.Show(&owner, anchor, "Version update", true);
+    EXPECT_EQ(balloon.Window()->geometry().topLeft(), global);
+    EXPECT_GT(up.width(), balloon.Window()->fontMetrics().horizontalAdvance("Version update"));
+    balloon.Close();
+    EXPECT_FALSE(balloon.IsShowing());
 }
 
 TEST(UiFontFace, FollowsTheChainOverWhatIsInstalled) {
