@@ -281,6 +281,7 @@ void TForm1::TellLedConditions() {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    SelectUiFont();  // the program is ending: only gives back a registered font
     Registry().SetHeartbeatTimer(nullptr);
     heartbeat_.reset();
     mainSkin_.reset();

@@ -155,6 +155,7 @@ private:
     int busyNesting_ = 0;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedEnabled_;
     int updateCount_ = 0;
+    int registeredFont_ = -1;  // a font file of the language, added for the run
     int pageLeft_ = 0;
     int pageTop_ = 0;
     std::array<QString, 4> pageButtons_{"Page1", "Page2", "Page3", "Page4"};

@@ -93,10 +93,21 @@ void TForm1::SetLanguage(int languageIndex) {
 }
 
 void TForm1::SelectUiFont() {
+    if (registeredFont_ >= 0) {
+        QFontDatabase::removeApplicationFont(registeredFont_);
+        registeredFont_ = -1;
+    }
     if (AppTerminating()) return;
-    const QString face =
-        ChooseUiFontFace(QFontDatabase::families(), ActiveLanguageIndex(), SystemLanguageIndex(),
-                         QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    const QStringList installed = QFontDatabase::families();
+    QString face = ChooseUiFontFace(installed, ActiveLanguageIndex(), SystemLanguageIndex(),
+                                    QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    // A language may bring its own font file for its preferred face.
+    const QString preferred = FontFace(ActiveLanguageIndex());
+    const QString file = LanguageText(kTextFontFile);
+    if (!installed.contains(preferred) && !file.isEmpty()) {
+        registeredFont_ = QFontDatabase::addApplicationFont(ProgramFolder() + "font/" + file);
+        if (registeredFont_ >= 0) face = preferred;
+    }
     if (face.isEmpty()) return;
     QFont f = font();
     f.setFamily(face);
