@@ -28,14 +28,18 @@ constexpr double kLatencyMs = 1.0;
 struct Result {
     double callMs;
     sim::ProtocolTiming timing;
+    // What the call must wait besides the trace's floor: the quiet gap after opening.
+    double callFloorExtraMs = 0;
+    double CallRatio() const { return callMs / (timing.floorMs + callFloorExtraMs); }
 };
 
-Result Measure(const QString& tracePath, const std::function<void()>& sequence) {
+Result Measure(const QString& tracePath, const std::function<void()>& sequence,
+               double callFloorExtraMs = 0) {
     QFile(tracePath).resize(0);
     const double start = TheClock().NowMs();
     sequence();
     const double callMs = TheClock().NowMs() - start;
-    return {callMs, sim::MeasureProtocol(sim::ReadTrace(tracePath), kLatencyMs)};
+    return {callMs, sim::MeasureProtocol(sim::ReadTrace(tracePath), kLatencyMs), callFloorExtraMs};
 }
 
 void Report(const char* name, std::vector<Result> results) {
@@ -43,9 +47,9 @@ void Report(const char* name, std::vector<Result> results) {
     for (const Result& r : results)
         std::printf(
             "  transfers %3d  wall %8.3f ms (calls %8.3f)  floor %8.3f ms  ratio %.3f  "
-            "quiet-gap violations %d\n",
+            "call ratio %.3f  quiet-gap violations %d\n",
             r.timing.transfers, r.timing.wallMs, r.callMs, r.timing.floorMs, r.timing.Ratio(),
-            r.timing.quietGapViolations);
+            r.CallRatio(), r.timing.quietGapViolations);
     std::sort(results.begin(), results.end(),
               [](const Result& a, const Result& b) { return a.timing.Ratio() < b.timing.Ratio(); });
     int violations = 0;
@@ -82,10 +86,13 @@ int main(int argc, char** argv) {
         vk.Unplug();
         keyboard.Poll();
         WaitPumping(20);
-        connects.push_back(Measure(tracePath, [&] {
-            vk.Plug();
-            keyboard.Poll();
-        }));
+        connects.push_back(Measure(
+            tracePath,
+            [&] {
+                vk.Plug();
+                keyboard.Poll();
+            },
+            TClassDevice::kQuietGapMs));
         ok = ok && keyboard.synchronised && keyboard.ledLayoutValid;
     }
     for (int i = 0; i < kRuns; ++i) {
