@@ -294,7 +294,7 @@ bool KeyboardPages::MainWindowVisible() const {
 }
 
 bool KeyboardPages::LedViewPossible(const TClassDevice& device) const {
-    return MainWindowVisible() && &device == device_ && device.shownPage >= 0 && picture_;
+    return MainWindowVisible() && &device == device_ && device.shownPage >= 0 && paintable_;
 }
 
 void KeyboardPages::OnPageEvent(int, TSkinButton*) {

@@ -40,6 +40,9 @@ public:
 
     TSkin* Page(int index) const;
     TSkin* PictureSkin() const { return picture_.get(); }
+    // The keys and indicators the LED view paints; none until the picture takes paint, and
+    // without it the LED timer has nothing to show and stays asleep.
+    KeyboardPicture* Picture() override { return paintable_; }
 
 private:
     void SetUpPerformance(TSkin& page);
@@ -61,6 +64,7 @@ private:
     TClassDevice5294* device_ = nullptr;
     TSkin* pages_[3] = {};
     std::unique_ptr<TSkin> picture_;
+    KeyboardPicture* paintable_ = nullptr;
 };
 
 }  // namespace z310
