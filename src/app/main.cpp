@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "base/plain_message.h"
 #include "base/wait.h"
+#include "platform/end_signals.h"
 #include "platform/instance_channel.h"
 
 namespace {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
 
     z310::InstanceChannel channel(QLatin1String(z310::kInstanceName));
     z310::TForm1 form;
+    // A session that ends takes the same way out as the tray menu's Exit.
+    z310::EndSignals endSignals;
+    QObject::connect(&endSignals, &z310::EndSignals::EndRequested, &form,
+                     [&form] { form.RequestExit(); });
     if (!form.Construct(channel, app.arguments().mid(1))) return 0;
     form.PostCreateStart();
     // An exit request may already have come while start-up waited on the keyboard.

@@ -202,6 +202,15 @@ TEST_P(RunningInstanceTest, DestroyDeleteEndsItWithoutItsSettings) {
     EXPECT_FALSE(QDir(Config()).exists());
 }
 
+// What a session logout or "systemctl --user stop" sends: the same way out as Exit.
+TEST_P(RunningInstanceTest, TerminationSignalEndsItThroughItsExitPath) {
+    ::kill(static_cast<pid_t>(first_->processId()), SIGTERM);
+    ExpectEndedCleanly();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(ProfileFileValid(Config() + QString("Default%1.Z310").arg(i))) << i;
+    EXPECT_FALSE(QFile::exists(Socket()));  // the channel was given back
+}
+
 TEST_P(RunningInstanceTest, SecondStartImmediatelyFollowedByDestroy) {
     QProcess* show = Start({});
     EXPECT_GE(RunToEnd({"Destroy"}), 0);
