@@ -228,6 +228,13 @@ std::unique_ptr<TSkin> KeyboardPages::BuildPicture(TSkin& page, const QString& s
     }
     picture->LinkArea(QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true,
                       false);
+    // Kept as tinted elements, but not shown.
+    picture->SetVisibleMany(
+        Names({"KEY_G6", "KEY_G7", "KEY_G8", "KEY_G9", "KEY_G10", "KEY_SCROLL_FUNC",
+               "KEY_PREV_TRACK", "KEY_PLAY_PAUSE", "KEY_NEXT_TRACK", "STATE_LED_WIN_LOCK",
+               "STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK",
+               "STATE_LED_BTL"}),
+        false);
     picture->Redraw(QString(), false);
     return picture;
 }
