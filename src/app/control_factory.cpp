@@ -182,6 +182,9 @@ void ControlFactory::SetUpEdit(QLineEdit* edit, bool readOnly, int maxLength) {
     edit->setReadOnly(readOnly);
     if (maxLength > 0) edit->setMaxLength(maxLength);
     edit->setContextMenuPolicy(Qt::NoContextMenu);
+    // Focus comes from a click or from PlaceControl; an edit that took it by itself when its
+    // window shows would blink its caret in a window the user only looks at.
+    edit->setFocusPolicy(Qt::ClickFocus);
     SetTextColour(edit, kDefaultText);
     SetBackColour(edit, kDefaultBack);
     edit->installEventFilter(keyFilter_.get());
