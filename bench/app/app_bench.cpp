@@ -606,9 +606,7 @@ void Bench::Run() {
 
     std::printf("z310-config under X display %s: medians of %d starts; idle periods of %.0f s\n",
                 display.c_str(), kStarts, opt_.idleS);
-    std::printf(
-        "the main window is a plain window without pages: \"shown\" is measured as it "
-        "opens\n\n");
+    std::printf("\"shown\" is measured on the window as it opens, its first page in front\n\n");
     std::printf("  %-46s %9s  %-4s %s\n", "figure", "value", "unit", "ratio");
     Row("anchor: exec to window mapped", anchor.mappedMs, "ms");
     Row("anchor: resident memory", anchor.residentMiB, "MiB");
