@@ -189,13 +189,15 @@ TEST_F(WindowTest, PageButtonsSwitchThePageAndItsPicture) {
     const QRect caption = main_.Rect("Page Caption");
     const QImage before = Grab(window);
     Click(window, main_.Centre("Page2"));
-    const QImage after = Grab(window);
+    EXPECT_TRUE(
+        test::WaitFor([&] { return Grab(window).copy(caption) != before.copy(caption); }, 5000));
     // The keyboard's case, outside any key, is the picture's own.
     const QPoint caseAt(4, 4);
-    EXPECT_EQ(after.pixel(keyboardAt + caseAt), keyboard.Normal().pixel(caseAt) | 0xFF000000u);
-    EXPECT_NE(before.copy(caption), after.copy(caption));
+    EXPECT_EQ(Grab(window).pixel(keyboardAt + caseAt),
+              keyboard.Normal().pixel(caseAt) | 0xFF000000u);
     Click(window, main_.Centre("Page1"));
-    EXPECT_EQ(Grab(window).copy(caption), before.copy(caption));
+    EXPECT_TRUE(
+        test::WaitFor([&] { return Grab(window).copy(caption) == before.copy(caption); }, 5000));
 }
 
 TEST_F(WindowTest, ApplyAndOkSendTheUnchangedWriteAndOkHides) {
@@ -239,11 +241,14 @@ TEST_F(WindowTest, ChoosingALanguageRedrawsTheCaptions) {
     const QRect management = main_.Rect("Profile Management");
     const QImage before = Grab(window);
     Click(window, main_.Centre("Language"));
-    // The menu lists Brazilian Portuguese, English, Simplified and Traditional Chinese.
+    // The menu is a window of its own; keys go to it once it is up.
+    ASSERT_TRUE(test::WaitFor([&] { return Windows().size() > 1; }, 5000));
+    // It lists Brazilian Portuguese, English, Simplified and Traditional Chinese.
     Output("xdotool", {"key", "Down", "Down", "Down", "Return"});
-    QThread::msleep(500);
-    EXPECT_TRUE(test::ReadAll(Config() + "config_main.ini").contains("Language=1"));
-    EXPECT_NE(Grab(window).copy(management), before.copy(management));
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return test::ReadAll(Config() + "config_main.ini").contains("Language=1"); }, 5000));
+    EXPECT_TRUE(test::WaitFor(
+        [&] { return Grab(window).copy(management) != before.copy(management); }, 5000));
 }
 
 }  // namespace
