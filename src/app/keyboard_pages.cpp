@@ -173,9 +173,7 @@ int KeyboardPages::BuildPages(TClassDevice5294& device, const QString& skinFolde
         if (skins[i])
             device.pages[static_cast<size_t>(i)] =
                 std::make_unique<SkinPage>(std::move(skins[i]), picture_.get());
-    if (built != 7) return 0;
-    ApplyLanguage();
-    return built;
+    return built == 7 ? built : 0;
 }
 
 void KeyboardPages::SetUpPerformance(TSkin& page) {
@@ -255,7 +253,6 @@ void KeyboardPages::ApplyLanguage() {
     for (const PageText& t : kPageTexts)
         if (TSkin* page = Page(t.page))
             Caption(*page, QLatin1String(t.element), LanguageText(t.text), t.style);
-    RefreshPages();
 }
 
 void KeyboardPages::RefreshPages() {

@@ -54,7 +54,6 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     shell = ShellState();
     // Every popup menu of the program takes the skin's look from here on.
     InstallMenuSkin(MenuSkinSettings{});
-    SetMenuNotify([this](bool open) { menuOpen_ = open; });
     BuildTray();
     BuildLanguageMenu();
     hint_ = std::make_unique<TFormHint>(this);
@@ -176,9 +175,13 @@ void TForm1::BuildTray() {
     }
 }
 
+bool TForm1::FirmwareUpdating() const {
+    return TheFirmwareUpdate().updating;
+}
+
 void TForm1::OnHeartbeat() {
     if (AppTerminating() || !heartbeat_->IsActive()) return;
-    if (firmwareUpdating_ || !uiEnabled_ || (mainSkin_ && mainSkin_->IsDragging())) {
+    if (FirmwareUpdating() || !uiEnabled_ || (mainSkin_ && mainSkin_->IsDragging())) {
         heartbeat_->SetInterval(kHeartbeatRetryMs);
         RestartTimer(*heartbeat_, false);
         return;

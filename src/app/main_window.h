@@ -61,7 +61,6 @@ public:
     TSkin* MainSkin() const { return mainSkin_.get(); }
     TFormHint& HintDialog() const { return *hint_; }
     ControlFactory& Factory() const { return *factory_; }
-    bool MenuOpen() const { return menuOpen_; }
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
     // The address "Help" and "Web" open: a setting of config_main.ini.
     static QString WebAddress();
@@ -87,7 +86,7 @@ public:
     bool ConfigEnabled() const override;
     void RecountUpdates() override {}
     void SetLightSyncKinds(int) override {}
-    bool FirmwareUpdating() const override { return firmwareUpdating_; }
+    bool FirmwareUpdating() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +110,8 @@ private:
     void OnHeartbeat();
     void OnSkinClick(TSkinButton* b);
     void ApplyLook(const QString& element, const QString& text, uint32_t colour);
+    // The element table's own texts; with the flag also the looks of the registry's captions.
+    void ApplyElementTexts(bool withRegistryCaptions);
     // Pops a menu up below (or beside) the clicked element; a chosen item gives its tag.
     void ShowButtonMenu(QMenu& menu, const std::function<void(int tag)>& onChoice, bool beside);
     void NotAvailable(int textIndex);
@@ -146,12 +147,8 @@ private:
     QAction* exit_ = nullptr;
     QIcon icon_;
     QIcon iconUnplug_;
-    bool firmwareUpdating_ = false;
-    bool bootloaderBusy_ = false;
-    TClassDevice5294* updatingDevice_ = nullptr;
     bool destroyed_ = false;
     bool uiEnabled_ = true;
-    bool menuOpen_ = false;
     int busyNesting_ = 0;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedEnabled_;
     int updateCount_ = 0;

@@ -109,9 +109,8 @@ void TForm1::SelectUiFont() {
         if (registeredFont_ >= 0) face = preferred;
     }
     if (face.isEmpty()) return;
-    QFont f = font();
+    QFont f = QApplication::font();
     f.setFamily(face);
-    setFont(f);
     QApplication::setFont(f);
     const int charset = UiCharset(face);
     SetSkinDefaultFont(face, charset);
@@ -126,8 +125,7 @@ void TForm1::ApplyTexts() {
     exit_->setText(MenuCaption(LanguageText(6)));
     Registry().RefreshProfileMenu();
     if (mainSkin_) {
-        SetCaption(QStringLiteral("Language"), LanguageText(kTextLanguageName), kKeepColour);
-        SetCaption(QStringLiteral("Profile Management"), LanguageText(198), kKeepColour);
+        ApplyElementTexts(false);
         Registry().RelabelPageButtons();
         Registry().RefreshDeviceCaptions();
         SetCaption(
@@ -135,14 +133,6 @@ void TForm1::ApplyTexts() {
             QStringLiteral("%1\n%2").arg(Shell().DemoMode ? QStringLiteral("DEMO") : QString(),
                                          QStringLiteral(Z310_VERSION)),
             kKeepColour);
-        const struct {
-            const char* element;
-            int text;
-        } texts[] = {{"Ok", 80},      {"Apply", 83},   {"Cancel", 82},      {"Reset", 84},
-                     {"Import", 166}, {"Export", 167}, {"Light Sync", 182}, {"RESET DEFAULT", 90}};
-        for (const auto& t : texts)
-            SetCaption(QLatin1String(t.element), LanguageText(t.text), kKeepColour);
-        SetCaption(QStringLiteral("Web"), WebAddress(), kKeepColour);
         RefreshUpdateButton();
     }
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->ApplyLanguage();

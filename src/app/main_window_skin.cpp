@@ -28,7 +28,6 @@ using namespace skin_colour;
 
 // Where an element's text comes from when it is not a text of the table.
 enum : int {
-    kNoText = -1,
     kFromRegistry = -2,  // captions the registry sets (device, profile, versions, pages)
     kWebAddress = -3,
 };
@@ -139,18 +138,23 @@ bool TForm1::BuildMainWindow() {
         if (!Registry().Device(i)->BuildPages(SkinFolder(), this, pageLeft_, pageTop_))
             return false;
     }
-    for (const ElementLook& e : kElements) {
-        QString text;
-        if (e.text >= 0) text = LanguageText(e.text);
-        if (e.text == kWebAddress) text = WebAddress();
-        ApplyLook(QLatin1String(e.name), text, kKeepColour);
-    }
+    ApplyElementTexts(true);
     QStringList pages;
     for (const char* p : kPageButtons) pages << QLatin1String(p);
     mainSkin_->MakeCheckButtons(pages, 1);
     mainSkin_->SetEnabled(QStringLiteral("Update Button"), false);
     Registry().currentDevice = 0;
     return true;
+}
+
+void TForm1::ApplyElementTexts(bool withRegistryCaptions) {
+    for (const ElementLook& e : kElements) {
+        if (e.text == kFromRegistry && !withRegistryCaptions) continue;
+        const QString text = e.text == kWebAddress ? WebAddress()
+                             : e.text >= 0         ? LanguageText(e.text)
+                                                   : QString();
+        ApplyLook(QLatin1String(e.name), text, kKeepColour);
+    }
 }
 
 void TForm1::ApplyLook(const QString& element, const QString& text, uint32_t colour) {
@@ -197,7 +201,6 @@ void TForm1::ShowPage(int page) {
     if (page < 0) page = d->shownPage >= 0 ? d->shownPage : d->activePage;
     if (page < 0 || page > 3) return;
     HideOverlayControls(this);
-    d->HidePages();
     d->SelectPage(page);
     const QString button = pageButtons_[static_cast<size_t>(page)];
     if (!mainSkin_->IsChecked(button)) mainSkin_->SetChecked(button, true);

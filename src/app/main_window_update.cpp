@@ -45,7 +45,6 @@ private:
 
 int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool confirm,
                               QString caption, QString progress, TSkin* skin) {
-    updatingDevice_ = &device;
     if (!skin) {
         caption.clear();
         progress.clear();
@@ -74,7 +73,6 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
             // A modal window keeps its own lock; the window below it stays as it is.
             const bool lock = ModalWindowsOpen() == 0;
             if (lock) setEnabled(false);
-            firmwareUpdating_ = bootloaderBusy_ = true;
             bool flashed = false;
             {
                 SkinStatusTarget status(skin, caption, progress);
@@ -82,7 +80,6 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
                 FirmwareFlasher flasher(device, image, &status);
                 flashed = flasher.FlashFirmware();
             }
-            firmwareUpdating_ = bootloaderBusy_ = false;
             if (lock) setEnabled(true);
             // A flash that failed is no success, whatever ran of it.
             result = flashed ? 0 : 1;
@@ -95,7 +92,6 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
         edit->setEnabled(true);
         edit->setFocus();
     }
-    updatingDevice_ = nullptr;
     return result;
 }
 

@@ -139,18 +139,10 @@ protected:
         ASSERT_TRUE(test::WaitForQuietFile(Trace()));
     }
     int Profiles() const { return QDir(Config()).entryList({"*.Z310"}, QDir::Files).size(); }
-    // Mapped windows of the first instance; -1 where no X server tells.
-    int VisibleWindows() const {
-        if (platform_ != "xcb") return -1;
-        QProcess x;
-        x.start("xdotool", {"search", "--onlyvisible", "--pid",
-                            QString::number(first_->processId()), "--name", "."});
-        if (!x.waitForFinished(5000)) return 0;
-        return static_cast<int>(x.readAllStandardOutput().count('\n'));
-    }
     void ExpectShownAndAlive() {
         if (platform_ == "xcb") {
-            EXPECT_TRUE(test::WaitFor([&] { return VisibleWindows() > 0; }, 5000));
+            EXPECT_TRUE(test::WaitFor(
+                [&] { return !test::VisibleWindowsOf(first_->processId()).isEmpty(); }, 5000));
         }
         EXPECT_FALSE(first_->waitForFinished(3000)) << "status " << first_->exitCode();
         EXPECT_EQ(first_->state(), QProcess::Running);

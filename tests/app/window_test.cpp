@@ -42,13 +42,6 @@ QImage ReadXwd(const QByteArray& d) {
     return image;
 }
 
-QString Output(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 // Element rectangles of a skin file, read by the skin engine itself.
 class SkinLayout {
 public:
@@ -104,11 +97,7 @@ protected:
 
     bool WaitForQuietTrace() const { return test::WaitForQuietFile(Trace()); }
     // Visible windows of the program, the main window (the largest) first.
-    QStringList Windows() const {
-        return Output("xdotool", {"search", "--onlyvisible", "--pid",
-                                  QString::number(program_.processId()), "--name", "."})
-            .split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList Windows() const { return test::VisibleWindowsOf(program_.processId()); }
     QString MainWindow() const {
         QString best;
         int area = 0;
@@ -122,7 +111,7 @@ protected:
         return best;
     }
     static QRect Geometry(const QString& window) {
-        const QString shell = Output("xdotool", {"getwindowgeometry", "--shell", window});
+        const QString shell = test::Output("xdotool", {"getwindowgeometry", "--shell", window});
         auto value = [&](const char* key) {
             const auto m = QRegularExpression(QString("%1=(-?\\d+)").arg(key)).match(shell);
             return m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -137,8 +126,8 @@ protected:
     }
     static void Click(const QString& window, QPoint at) {
         const QRect g = Geometry(window);
-        Output("xdotool", {"mousemove", QString::number(g.x() + at.x()),
-                           QString::number(g.y() + at.y()), "click", "1"});
+        test::Output("xdotool", {"mousemove", QString::number(g.x() + at.x()),
+                                 QString::number(g.y() + at.y()), "click", "1"});
         QThread::msleep(400);
     }
     // Command bytes of the output reports the keyboard got after the first n trace lines.
@@ -244,7 +233,7 @@ TEST_F(WindowTest, ChoosingALanguageRedrawsTheCaptions) {
     // The menu is a window of its own; keys go to it once it is up.
     ASSERT_TRUE(test::WaitFor([&] { return Windows().size() > 1; }, 5000));
     // It lists Brazilian Portuguese, English, Simplified and Traditional Chinese.
-    Output("xdotool", {"key", "Down", "Down", "Down", "Return"});
+    test::Output("xdotool", {"key", "Down", "Down", "Down", "Return"});
     EXPECT_TRUE(test::WaitFor(
         [&] { return test::ReadAll(Config() + "config_main.ini").contains("Language=1"); }, 5000));
     EXPECT_TRUE(test::WaitFor(

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -70,6 +71,21 @@ inline bool WaitForQuietFile(const QString& path, int timeoutMs = 10000) {
             return quiet;
         },
         timeoutMs);
+}
+
+// What a program prints on its standard output (it gets 5 s).
+inline QString Output(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The X windows of a process that are mapped, as the X server of DISPLAY tells.
+inline QStringList VisibleWindowsOf(qint64 pid) {
+    return Output("xdotool",
+                  {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."})
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 // The build's program folder (executables, skins, ...).
