@@ -13,6 +13,7 @@
 #include "device/hid_link.h"
 #include "lang/language.h"
 #include "platform/hid_transport.h"
+#include "skin/key_codes.h"
 
 namespace z310 {
 
@@ -43,13 +44,6 @@ DeviceRegistry& Registry() {
 QString ProfileLabel(int profile) {
     if (profile < 0 || profile >= TClassDevice::kProfileCount) return QString();
     return LanguageText(86) + QString::number(profile + 1);
-}
-
-QString MenuCaption(const QString& caption) {
-    if (caption == QStringLiteral("-")) return QStringLiteral("-&");
-    QString c = caption;
-    c.replace('&', QStringLiteral("&&"));
-    return c;
 }
 
 DeviceRegistry::DeviceRegistry() = default;
@@ -247,7 +241,8 @@ void DeviceRegistry::RefreshProfileMenu() {
     TClassDevice* d = Current();
     if (!view_) return;
     QStringList captions;
-    for (int j = 0; j < TClassDevice::kProfileCount; ++j) captions << MenuCaption(ProfileLabel(j));
+    for (int j = 0; j < TClassDevice::kProfileCount; ++j)
+        captions << MenuCaptionOf(ProfileLabel(j));
     const int edited = d ? d->editProfile : -1;
     view_->SetProfileMenu(captions, edited);
     view_->SetCaption(QStringLiteral("Profile Select"), ProfileLabel(edited));

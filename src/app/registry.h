@@ -74,7 +74,5 @@ DeviceRegistry& Registry();
 
 // The profile label: "PROFILE" followed by the number 1..5; empty outside 0..4.
 QString ProfileLabel(int profile);
-// A caption as a menu item shows it: "&" doubled, a lone "-" kept from becoming a separator.
-QString MenuCaption(const QString& caption);
 
 }  // namespace z310

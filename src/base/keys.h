@@ -16,6 +16,31 @@ enum VirtualKey : int {
     kVkRControl = 0xA3,
     kVkLMenu = 0xA4,
     kVkRMenu = 0xA5,
+    kVkBrowserBack = 0xA6,
+    kVkBrowserForward = 0xA7,
+    kVkBrowserRefresh = 0xA8,
+    kVkBrowserStop = 0xA9,
+    kVkBrowserSearch = 0xAA,
+    kVkBrowserFavorites = 0xAB,
+    kVkBrowserHome = 0xAC,
+    kVkVolumeMute = 0xAD,
+    kVkVolumeDown = 0xAE,
+    kVkVolumeUp = 0xAF,
+    kVkMediaNextTrack = 0xB0,
+    kVkMediaPrevTrack = 0xB1,
+    kVkMediaStop = 0xB2,
+    kVkMediaPlayPause = 0xB3,
+    kVkLaunchMail = 0xB4,
+    kVkLaunchMediaSelect = 0xB5,
+    kVkLaunchApp1 = 0xB6,
+    kVkLaunchApp2 = 0xB7,
+};
+
+// Flags of a low-level key event of that platform: the key sent the E0 prefix (extended),
+// and the event was not typed on a keyboard's key matrix (injected; media keys arrive so).
+enum KeyEventFlag : int {
+    kKeyEventExtended = 0x01,
+    kKeyEventInjected = 0x10,
 };
 
 // Physical key state; for the mouse, "left" is always the primary button, whatever the

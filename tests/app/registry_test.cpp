@@ -228,12 +228,10 @@ TEST_F(RegistryTest, KeyboardWithoutAccessIsReportedOnce) {
     EXPECT_TRUE(g_messages[0].contains("69-corvanta-z310.rules"));
 }
 
-TEST(ProfileLabel, MenuCaptions) {
+TEST(ProfileLabel, NumbersTheProfiles) {
     SetActiveTable(kLanguageEnglish);
     EXPECT_EQ(ProfileLabel(0), "PROFILE1");
     EXPECT_EQ(ProfileLabel(5), "");
-    EXPECT_EQ(MenuCaption("A&B"), "A&&B");
-    EXPECT_EQ(MenuCaption("-"), "-&");
 }
 
 TEST_F(RegistryTest, SwitchProfile) {
