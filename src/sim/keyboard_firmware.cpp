@@ -23,6 +23,14 @@ constexpr int kKeysEnd = kKeys + DeviceImage::kKeyBlocksSize;
 static_assert(kKeysEnd == kbd::kMemorySize);
 
 constexpr int kMaxBrightness = 5;
+
+// A key of this type carries out a device function: its first event word is 0x30 in the
+// high byte and the function code in the low byte (0x80 + k launch, 0xC0 + k text ...).
+constexpr uint8_t kTypeDeviceFunction = 9;
+constexpr uint8_t kTypeMask = 0x0F;
+constexpr uint16_t kDeviceFunctionWord = 0x3000;
+constexpr uint16_t kDeviceFunctionMask = 0xFF00;
+
 constexpr uint8_t kBasicColours[9][3] = {
     {0xFF, 0x00, 0x00}, {0xFF, 0x55, 0x00}, {0xFF, 0xFF, 0x00},
     {0x00, 0xFF, 0x00}, {0x00, 0xFF, 0xFF}, {0x00, 0x00, 0xFF},
@@ -257,6 +265,17 @@ void KeyboardFirmware::SendKeyAction(uint8_t action) {
     Send(report);
 }
 
+void KeyboardFirmware::PressKey(int key) {
+    if (key < 0 || key >= kMacroKeyCount) return;
+    KeyFunctionBlock block;
+    std::copy_n(memory_.begin() + kKeys + key * KeyBlockImage::kSize, block.bytes.size(),
+                block.bytes.begin());
+    if ((block.TypeByte() & kTypeMask) != kTypeDeviceFunction || block.UsedEvents() == 0) return;
+    const uint16_t word = block.Event(0);
+    if ((word & kDeviceFunctionMask) == kDeviceFunctionWord)
+        SendKeyAction(static_cast<uint8_t>(word & 0xFF));
+}
+
 void KeyboardFirmware::Poke(int address, uint8_t value) {
     if (!InMemory(address) || memory_[static_cast<size_t>(address)] == value) return;
     memory_[static_cast<size_t>(address)] = value;
@@ -276,6 +295,17 @@ void KeyboardFirmware::SetSetting(int index, uint8_t value) {
 
 void KeyboardFirmware::ChangeSetting(int index, uint8_t value) {
     SetSetting(index, value);
+    SendSettingsReport();
+}
+
+void KeyboardFirmware::ChangeSettings(std::span<const uint8_t, settings_block::kBytes> settings) {
+    std::copy(settings.begin(), settings.end(), memory_.begin() + kSettings);
+    Seal(memory_.data() + kSettings, settings_block::kBlockSize);
+    if (previewing_) {
+        std::copy(settings.begin(), settings.end(), previewSettings_.begin());
+        Seal(previewSettings_.data(), settings_block::kBlockSize);
+    }
+    MemoryChanged();
     SendSettingsReport();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "base/clock.h"
 #include "device/keyboard_protocol.h"
@@ -63,11 +64,16 @@ public:
     void SetSetting(int index, uint8_t value);
     // The user changed a setting with the keyboard's own keys: code 1 reports it.
     void ChangeSetting(int index, uint8_t value);
+    // The same for all 22 settings bytes at once: one checksum, one report.
+    void ChangeSettings(std::span<const uint8_t, settings_block::kBytes> settings);
     void SendSettingsReport();
     // Code 0x72: the keyboard changed its settings and asks the host to read them back.
     void SendReloadRequest();
     // Code 0x11 with the key action byte of a programmable key.
     void SendKeyAction(uint8_t action);
+    // Programmable key 0..3 was pressed. Only device functions reach the vendor interface,
+    // as key actions; every other function goes out as ordinary keyboard or mouse input.
+    void PressKey(int key);
     // What feature report 16 tells (rows, columns, second rows, second columns).
     void SetLayoutInfo(uint8_t rows, uint8_t columns, uint8_t secondRows, uint8_t secondColumns);
     void SetLockIndicators(bool num, bool caps, bool scroll);
