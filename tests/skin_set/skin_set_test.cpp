@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../support/test_env.h"
+#include "model/key_names.h"
 #include "skin/skin.h"
 #include "skin/skin_file.h"
 #include "skin/skin_picture.h"
@@ -26,57 +27,9 @@ QStringList Numbered(const QString& stem, int count, const QString& suffix = QSt
     return names;
 }
 
-const QStringList kKeyNames = [] {
-    QStringList names = {"KEY_ESC"};
-    names << Numbered("KEY_F", 12);
-    names << QStringList{"KEY_PRINTSCREEN", "KEY_SCROLLLOCK", "KEY_PAUSEBREAK", "KEY_GRAVE_ACCENT"};
-    names << Numbered("KEY_", 9);
-    names << QStringList{"KEY_0",      "KEY_DASH", "KEY_EQU",    "KEY_BACKSPACE",
-                         "KEY_INSERT", "KEY_HOME", "KEY_PAGEUP", "KEY_NUMLOCK",
-                         "KEY_NDIV",   "KEY_NMUL", "KEY_NSUB",   "KEY_TAB"};
-    for (const char* k : {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"})
-        names << QString("KEY_") + k;
-    names << QStringList{"KEY_LBRACKETS", "KEY_RBRACKETS", "KEY_BACK_OBLIQUELINE",
-                         "KEY_DELETE",    "KEY_END",       "KEY_PAGEDOWN",
-                         "KEY_N7",        "KEY_N8",        "KEY_N9",
-                         "KEY_NADD",      "KEY_CAPSLOCK"};
-    for (const char* k : {"A", "S", "D", "F", "G", "H", "J", "K", "L"})
-        names << QString("KEY_") + k;
-    names << QStringList{"KEY_SEMICOLON", "KEY_QUOTATION_MARK", "KEY_ENTER", "KEY_N4", "KEY_N5",
-                         "KEY_N6",        "KEY_LSHIFT"};
-    for (const char* k : {"Z", "X", "C", "V", "B", "N", "M"}) names << QString("KEY_") + k;
-    names << QStringList{"KEY_COMMA",
-                         "KEY_DOT",
-                         "KEY_OBLIQUELINE",
-                         "KEY_RSHIFT",
-                         "KEY_UP",
-                         "KEY_N1",
-                         "KEY_N2",
-                         "KEY_N3",
-                         "KEY_NENTER",
-                         "KEY_LCTRL",
-                         "KEY_LWIN",
-                         "KEY_LALT",
-                         "KEY_SPACE",
-                         "KEY_RALT",
-                         "KEY_FN",
-                         "KEY_APP",
-                         "KEY_RWIN",
-                         "KEY_RCTRL",
-                         "KEY_LEFT",
-                         "KEY_DOWN",
-                         "KEY_RIGHT",
-                         "KEY_N0",
-                         "KEY_NDOT",
-                         "KEY_NONUS_BACK_OBLIQUELINE",
-                         "KEY_BACK_OBLIQUELINE1",
-                         "KEY_WIN_LOCK",
-                         "KEY_KEY_LOCK",
-                         "KEY_MUTE",
-                         "KEY_BACK_NONUS_PRIME",
-                         "KEY_K56"};
-    names << Numbered("KEY_G", 10);
-    names << QStringList{"KEY_SCROLL_FUNC", "KEY_PREV_TRACK", "KEY_PLAY_PAUSE", "KEY_NEXT_TRACK"};
+const QStringList kPictureKeys = [] {
+    QStringList names;
+    for (const char* n : kKeyNames) names << QLatin1String(n);
     return names;
 }();
 const QStringList kHiddenKeys = {"KEY_G6",         "KEY_G7",         "KEY_G8",
@@ -334,7 +287,7 @@ const std::vector<SkinExpectation>& Specs() {
              Numbered("Macro Button", 10) + Numbered("MacroExtRect", 10) +
              Numbered("MacroLabel", 10),
          false},
-        {"Z310/skin_keyboard.ini", kKeyNames + QStringList{"KEY_ENTER_EXT"} + kIndicators, false},
+        {"Z310/skin_keyboard.ini", kPictureKeys + QStringList{"KEY_ENTER_EXT"} + kIndicators, false},
     };
     return specs;
 }
@@ -640,7 +593,7 @@ TEST(SkinSet, KeyboardPictureShowsEveryKeysColour) {
                 n += SampleColour(skin->CanvasPicture(), x, y) != SampleColour(before, x, y);
         return n;
     };
-    for (const QString& name : kKeyNames + kIndicators) {
+    for (const QString& name : kPictureKeys + kIndicators) {
         const TSkinButton* b = skin->FindButton(name);
         ASSERT_TRUE(b) << name.toStdString();
         const bool hidden = kHiddenKeys.contains(name) || kIndicators.contains(name);

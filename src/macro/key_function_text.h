@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "macro/macro_record.h"
+
+namespace z310 {
+
+// The setup dialog's modes: shortcut, mouse-button fire, keyboard-key fire, macro manager,
+// macro selection.
+enum SetupMode : int {
+    kSetupShortcut = 0,
+    kSetupMouseFire = 1,
+    kSetupKeyboardFire = 2,
+    kSetupMacroManager = 3,
+    kSetupMacroSelect = 4,
+};
+
+// The fire dialog's mouse buttons: left, right, middle.
+int FireButtonOf(const KeyFunctionBlock& block);
+// The key a keyboard-key fire block repeats, 0 when none.
+uint16_t FireKeyOf(const KeyFunctionBlock& block);
+
+// The short label of a key that carries a shortcut, a fire function or a macro.
+QString KeyFunctionText(int mode, const MacroRecord& record);
+
+}  // namespace z310
