@@ -1,5 +1,6 @@
-// Synchronising on connection and a forced profile write against the virtual keyboard
-// with its firmware and 1 ms report latency, on the real clock.
+// Synchronising on connection, a forced profile write and the live preview of one slider
+// step against the virtual keyboard with its firmware and 1 ms report latency, on the real
+// clock.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "device/hid_link.h"
+#include "model/profile_store.h"
 #include "sim/keyboard_firmware.h"
 #include "sim/sim_transport.h"
 #include "sim/trace_analysis.h"
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
     };
 
     bool ok = true;
-    std::vector<Result> connects, writes;
+    std::vector<Result> connects, writes, previews;
     for (int i = 0; i < kRuns; ++i) {
         vk.Unplug();
         keyboard.Poll();
@@ -100,9 +102,19 @@ int main(int argc, char** argv) {
         writes.push_back(Measure(tracePath, [&] { keyboard.WriteProfileToKeyboard(false, true); }));
     }
     ok = ok && writes.back().timing.transfers == 27;
+    ProfileRecord& edited = TheProfileStore()[static_cast<size_t>(keyboard.editProfile)];
+    for (int i = 0; i < kRuns; ++i) {
+        WaitPumping(20);
+        // What the brightness slider's step does before the preview goes out.
+        edited.settingsBlock[settings_block::kLevelChanged] = 1;
+        edited.settingsBlock[settings_block::kBrightness] = static_cast<uint8_t>(i % 6);
+        previews.push_back(Measure(tracePath, [&] { keyboard.PreviewUpdate(0); }));
+    }
+    ok = ok && previews.back().timing.transfers == 3;
 
     Report("SynchroniseOnConnect", connects);
     Report("WriteProfileToKeyboard (forced)", writes);
+    Report("PreviewUpdate (a slider step)", previews);
     transport.onDeviceData = nullptr;
     SetHidTransport(nullptr);
     if (!ok) std::printf("a sequence did not run as it should\n");

@@ -1,29 +1,39 @@
 #include "app/keyboard_pages.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
-#include <memory>
+#include <algorithm>
 
 #include "app/colour_picker.h"
 #include "app/control_factory.h"
+#include "app/keyboard_pages_look.h"
+#include "app/keyboard_picture.h"
+#include "app/main_window.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
 #include "device/class_device5294.h"
 #include "device/page_skin.h"
 #include "lang/language.h"
+#include "model/backlight.h"
+#include "model/key_names.h"
+#include "model/performance.h"
 #include "model/profile_store.h"
+#include "skin/key_codes.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
-#include "skin/skin_colours.h"
 
 namespace z310 {
 
 namespace {
 
-using namespace skin_colour;
-
-enum : int { kLeft = -1, kCentre = 0, kRight = 1 };
+using namespace page_look;
 
 const char* const kPageFiles[] = {"Z310/skin_performance.ini", "Z310/skin_backlight.ini",
                                   "Z310/skin_assignment.ini"};
+constexpr int kPictureEvents = 3;
+constexpr int kProgrammableButtons = 10;
 
 // A page skin as the device object keeps it; the keyboard picture shows over every page.
 class SkinPage final : public PageSkin {
@@ -46,31 +56,11 @@ public:
         skin_->SetPageFont(face, charset, relayout);
         if (picture_) picture_->SetPageFont(face, charset, relayout);
     }
-    TSkin& Skin() { return *skin_; }
 
 private:
     std::unique_ptr<TSkin> skin_;
     TSkin* picture_;
 };
-
-// The caption styles of the pages.
-enum class Style { Title, SubCaption, Radio, MenuButton, Grey10, White10 };
-
-void Caption(TSkin& s, const QString& name, const QString& text, Style style, int align = kCentre) {
-    switch (style) {
-        case Style::Title: s.SetCaptionFont(name, text, align, 12, kWhite, kFontBold); break;
-        case Style::SubCaption: s.SetCaptionFont(name, text, align, 10, kGrey, kFontBold); break;
-        case Style::Radio:
-            s.SetCaptionColors4(name, text, align, 10, kFontBold, kGrey, kLightGrey, kWhite,
-                                kDarkGrey);
-            break;
-        case Style::MenuButton:
-            s.SetCaptionColors3(name, text, align, 10, kFontBold, kGrey, kLightGrey, kRed);
-            break;
-        case Style::Grey10: s.SetCaptionFont(name, text, align, 10, kGrey, 0); break;
-        case Style::White10: s.SetCaptionFont(name, text, align, 10, kWhite, 0); break;
-    }
-}
 
 struct PageText {
     int page;
@@ -91,11 +81,9 @@ const PageText kPageTexts[] = {
     {0, "Fast Caption", 99, Style::SubCaption},
     {0, "Repeat Speed Fast Caption", 99, Style::SubCaption},
     {0, "Test Repeat Caption", 85, Style::Grey10},
-    {0, "Repeat Delay Caption", 95, Style::Title},
-    {0, "Repeat Speed Caption", 100, Style::Title},
-    {1, "LightEffect", 110, Style::Radio},
+    {1, "LightEffect", 110, Style::Check12},
     {1, "Backlight Effect Caption", 110, Style::Title},
-    {1, "LightEffect UserMode", 133, Style::Radio},
+    {1, "LightEffect UserMode", 133, Style::Check12},
     {1, "Basic Color Caption", 109, Style::Title},
     {1, "Brightness Caption", 111, Style::Title},
     {1, "Brightness Dark Caption", 112, Style::SubCaption},
@@ -117,9 +105,6 @@ const PageText kPageTexts[] = {
     {2, "G Mode Option Swap WASD", 176, Style::Radio},
 };
 
-const char* const kGameOptions[] = {"G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4",
-                                    "G Mode Option Dis Shift_Tab", "G Mode Option Swap WASD"};
-
 QStringList Names(std::initializer_list<const char*> names) {
     QStringList list;
     for (const char* n : names) list << QLatin1String(n);
@@ -128,12 +113,28 @@ QStringList Names(std::initializer_list<const char*> names) {
 
 }  // namespace
 
-KeyboardPages::KeyboardPages(std::function<void(bool)> setUiBusy, QWidget* window,
-                             ControlFactory& factory)
-    : setUiBusy_(std::move(setUiBusy)),
-      window_(window),
-      factory_(factory),
-      colourControls_(std::make_unique<ColourPickerControls>()) {}
+const KeyboardPages::Click KeyboardPages::kClicks[] = {
+    {0, "Key Std Mode", false, &KeyboardPages::OnRollover},
+    {0, "Key Game Mode", false, &KeyboardPages::OnRollover},
+    {0, "Repeat Delay", false, &KeyboardPages::OnRepeatDelay},
+    {0, "Repeat Speed", false, &KeyboardPages::OnRepeatSpeed},
+    {1, "Backlight Effect", false, &KeyboardPages::OnEffectButton},
+    {1, "LightEffect", false, &KeyboardPages::OnLightMode},
+    {1, "LightEffect UserMode", false, &KeyboardPages::OnLightMode},
+    {1, "Brightness", false, &KeyboardPages::OnBrightness},
+    {1, "Speed", false, &KeyboardPages::OnSpeed},
+    {1, "Basic Color", true, &KeyboardPages::OnSwatch},
+    {2, "G Mode On", false, &KeyboardPages::OnGameMode},
+    {2, "G Mode Off", false, &KeyboardPages::OnGameMode},
+    {2, "G Mode Option Dis Alt_Tab", false, &KeyboardPages::OnGameOption},
+    {2, "G Mode Option Dis Alt_F4", false, &KeyboardPages::OnGameOption},
+    {2, "G Mode Option Dis Shift_Tab", false, &KeyboardPages::OnGameOption},
+    {2, "G Mode Option Swap WASD", false, &KeyboardPages::OnGameOption},
+    {2, "Macro Button", true, &KeyboardPages::OnMacroButton},
+};
+
+KeyboardPages::KeyboardPages(TForm1& form)
+    : form_(form), colourControls_(std::make_unique<ColourPickerControls>()) {}
 
 KeyboardPages::~KeyboardPages() = default;
 
@@ -141,13 +142,33 @@ TSkin* KeyboardPages::Page(int index) const {
     return index >= 0 && index < 3 ? pages_[index] : nullptr;
 }
 
+KeyboardPicture* KeyboardPages::Picture() {
+    return paintable_.get();
+}
+
+ProfileRecord* KeyboardPages::Edited() const {
+    if (!device_) return nullptr;
+    return &TheProfileStore()[static_cast<size_t>(
+        std::clamp(device_->editProfile, 0, kProfileCount - 1))];
+}
+
+void KeyboardPages::Preview(int part) {
+    if (device_) device_->PreviewUpdate(part);
+}
+
 int KeyboardPages::BuildPages(TClassDevice5294& device, const QString& skinFolder, QWidget* owner,
                               int left, int top) {
-    if (!factory_.CreateTextEdit(repeatTestField_, false, window_) ||
-        !factory_.CreatePopupMenu(effectMenu_, window_) ||
-        !factory_.CreateColourPicker(*colourControls_, {}, window_))
+    ControlFactory& factory = form_.Factory();
+    if (!factory.CreateTextEdit(repeatTestField_, false, &form_) ||
+        !factory.CreatePopupMenu(effectMenu_, &form_) ||
+        !factory.CreateColourPicker(
+            *colourControls_, [this](QWidget*) { OnPanelColour(); }, &form_,
+            [this](QLineEdit* edit) { OnColourEdit(edit); }))
         return 0;
     device_ = &device;
+    ProfileOwner profiles = device.ProfileState();
+    LoadProfiles(profiles, -1);
+    paintable_.reset();
     picture_.reset();
     std::unique_ptr<TSkin> skins[3];
     int built = 0;
@@ -166,7 +187,11 @@ int KeyboardPages::BuildPages(TClassDevice5294& device, const QString& skinFolde
     if (pages_[1]) {
         SetUpBacklight(*pages_[1]);
         picture_ = BuildPicture(*pages_[1], skinFolder, owner, left, top);
-        if (picture_) picture_->HidePage();
+        if (picture_) {
+            picture_->HidePage();
+            paintable_ = std::make_unique<SkinKeyboardPicture>(*picture_);
+            paintable_->SetKeysSelectable(false);
+        }
     }
     if (pages_[2]) SetUpAssignment(*pages_[2]);
     for (int i = 0; i < 3; ++i)
@@ -178,30 +203,37 @@ int KeyboardPages::BuildPages(TClassDevice5294& device, const QString& skinFolde
 
 void KeyboardPages::SetUpPerformance(TSkin& page) {
     page.MakeCheckButtons(Names({"Key Std Mode", "Key Game Mode"}), 1);
-    page.MakeSlider(QStringLiteral("Repeat Delay"), 0, 3, 1, false, true, false, 0, 0, 0, 0, false);
-    page.MakeSlider(QStringLiteral("Repeat Speed"), 0, 31, 31, false, true, false, 0, 0, 0, 0,
-                    false);
+    page.MakeSlider(QStringLiteral("Repeat Delay"), 0, kMaxRepeatDelay, 1, false, true, false, 0, 0,
+                    0, 0, false);
+    page.MakeSlider(QStringLiteral("Repeat Speed"), 0, kMaxRepeatSpeed, kMaxRepeatSpeed, false,
+                    true, false, 0, 0, 0, 0, false);
 }
 
 void KeyboardPages::SetUpBacklight(TSkin& page) {
     page.MakeCheckButtons(Names({"LightEffect", "LightEffect UserMode"}), 1);
     Caption(page, QStringLiteral("Backlight Effect UserMode"), QString(), Style::Grey10);
-    for (int i = 1; i <= 9; ++i) {
+    FillEffectMenu();
+    for (int i = 1; i <= kBasicColourCount; ++i) {
         const QString swatch = QStringLiteral("Basic Color%1").arg(i);
-        page.MakeCheckButton(swatch, 0, false);
+        page.MakeCheckButton(swatch, -1, false);
         page.MakeSwatch(swatch, false);
+        if (i < kBasicColourCount)
+            page.SetSwatchColor(swatch, kBasicColours[static_cast<size_t>(i - 1)], 100, false);
     }
     page.SetRainbow(QStringLiteral("Basic Color9"), true);
     for (const char* c : {"R", "G", "B"}) {
         Caption(page, QStringLiteral("Color Preview %1 Caption").arg(QLatin1String(c)),
-                QStringLiteral("%1:").arg(QLatin1String(c)), Style::SubCaption, kRight);
+                QStringLiteral("%1:").arg(QLatin1String(c)), Style::SubCaption, kAlignRight);
         const QString bar = QStringLiteral("Color Preview %1").arg(QLatin1String(c));
+        Caption(page, bar, QString(), Style::Grey10);
         page.MakePercentBar(bar, 0, 255, 0, 0, false, false);
     }
     page.MakeSwatch(QStringLiteral("Color Preview"), false);
     page.SetEnabled(QStringLiteral("Color Preview"), false);
-    page.MakeSlider(QStringLiteral("Brightness"), 0, 5, 0, false, true, false, 0, 0, 0, 0, false);
-    page.MakeSlider(QStringLiteral("Speed"), 0, 5, 0, false, true, false, 0, 0, 0, 0, false);
+    page.MakeSlider(QStringLiteral("Brightness"), 0, kMaxBrightness, 0, false, true, false, 0, 0, 0,
+                    0, false);
+    page.MakeSlider(QStringLiteral("Speed"), 0, kMaxEffectSpeed, 0, false, true, false, 0, 0, 0, 0,
+                    false);
     page.SetEnabledMany(Names({"Color Select Panel", "Color Select Panel1", "Color Preview Edit R",
                                "Color Preview Edit G", "Color Preview Edit B"}),
                         false);
@@ -214,95 +246,129 @@ std::unique_ptr<TSkin> KeyboardPages::BuildPicture(TSkin& page, const QString& s
     page.SetVisible(QStringLiteral("Keyboard Pos"), false);
     auto picture = CreateSkin(
         skinFolder, QStringLiteral("Z310/skin_keyboard.ini"), owner,
-        [this](TSkin*, TSkinButton* b) { OnPageEvent(3, b); }, left + pos->body.rect.left,
-        top + pos->body.rect.top);
+        [this](TSkin*, TSkinButton* b) { OnPageEvent(kPictureEvents, b); },
+        left + pos->body.rect.left, top + pos->body.rect.top);
     if (!picture) return nullptr;
     picture->SetMovable(false);
     picture->SetBoxSelect(true);
-    for (const auto& b : picture->Buttons()) {
-        if (b->name == QLatin1String("KEY_ENTER_EXT")) continue;
-        picture->MakeTint(b->name, 100);
-        b->enabled = false;  // keys take paint only in custom mode
-    }
+    for (const auto& b : picture->Buttons())
+        if (b->name != QLatin1String("KEY_ENTER_EXT")) picture->MakeTint(b->name, 100);
     picture->LinkArea(QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true,
                       false);
     // Kept as tinted elements, but not shown.
-    picture->SetVisibleMany(
-        Names({"KEY_G6", "KEY_G7", "KEY_G8", "KEY_G9", "KEY_G10", "KEY_SCROLL_FUNC",
-               "KEY_PREV_TRACK", "KEY_PLAY_PAUSE", "KEY_NEXT_TRACK", "STATE_LED_WIN_LOCK",
-               "STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK",
-               "STATE_LED_BTL"}),
-        false);
+    QStringList hidden;
+    for (const char* n : kHiddenExtraKeys) hidden << QLatin1String(n);
+    for (const char* n : kIndicatorNames) hidden << QLatin1String(n);
+    picture->SetVisibleMany(hidden, false);
     picture->Redraw(QString(), false);
     return picture;
 }
 
 void KeyboardPages::SetUpAssignment(TSkin& page) {
-    for (int k = 1; k <= 10; ++k) {
+    for (int k = 1; k <= kProgrammableButtons; ++k) {
         const QString button = QStringLiteral("Macro Button%1").arg(k);
         page.LinkArea(button, QStringLiteral("MacroExtRect%1").arg(k), false, false, false);
+        Caption(page, button, QString(), Style::MenuButton);
         Caption(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k),
                 Style::White10);
     }
     page.MakeCheckButtons(Names({"G Mode On", "G Mode Off"}), 1);
-    for (const char* option : kGameOptions) page.MakeCheckButton(QLatin1String(option), 0, false);
+    for (const GameModeOption& option : kGameModeOptions)
+        page.MakeCheckButton(QLatin1String(option.element), -1, false);
     page.SetChecked(QStringLiteral("G Mode Option Dis win"), true);
 }
 
+void KeyboardPages::FillEffectMenu() {
+    if (!effectMenu_) return;
+    effectMenu_->clear();
+    for (const BacklightEffect& e : kBacklightEffects)
+        effectMenu_->addAction(MenuCaptionOf(LanguageText(e.text)))->setData(e.code);
+}
+
 void KeyboardPages::ApplyLanguage() {
+    FillEffectMenu();
     for (const PageText& t : kPageTexts)
         if (TSkin* page = Page(t.page))
             Caption(*page, QLatin1String(t.element), LanguageText(t.text), t.style);
+    if (Page(0)) RefreshRepeat();
+    if (Page(1)) RefreshBacklightPage();
+    if (Page(2))
+        for (int key = 0; key < kMacroKeyCount; ++key) RefreshKeyCaption(key);
 }
 
-void KeyboardPages::RefreshPages() {
-    if (!device_) return;
-    const ProfileRecord& record = TheProfileStore()[static_cast<size_t>(
-        std::clamp(device_->editProfile, 0, TClassDevice::kProfileCount - 1))];
-    const auto& s = record.settingsBlock;
+void KeyboardPages::RefreshPages(int part) {
+    ProfileRecord* record = Edited();
+    if (!record) return;
+    device_->RefreshLedView(true);
+    const auto& s = record->settingsBlock;
     if (TSkin* page = Page(0))
         page->SetChecked(s[settings_block::kRollover] ? QStringLiteral("Key Game Mode")
                                                       : QStringLiteral("Key Std Mode"),
                          true);
-    if (TSkin* page = Page(1))
+    if (TSkin* page = Page(1)) {
+        RefreshBacklightPage();
         page->SetSliderPosition(QStringLiteral("Brightness"), s[settings_block::kBrightness]);
-    if (TSkin* page = Page(2))
-        page->SetChecked(s[settings_block::kGameMode] ? QStringLiteral("G Mode On")
-                                                      : QStringLiteral("G Mode Off"),
-                         true);
+    }
+    RefreshGameMode();
+    repeatDelay_ = record->RepeatDelay();
+    repeatSpeed_ = record->RepeatSpeed();
+    if (part == -1 || part == 0) RefreshRepeat();
+    if (part == -1 || part == 2)
+        for (int key = 0; key < kMacroKeyCount; ++key) RefreshKeyCaption(key);
+    ApplyRepeatToDesktop();
+}
+
+void KeyboardPages::OnPageEvent(int page, TSkinButton* element) {
+    if (page == kPictureEvents) {
+        OnPictureKey(element);
+        return;
+    }
+    if (!element || !Edited()) return;
+    for (const Click& c : kClicks) {
+        if (c.page != page) continue;
+        if (c.numbered ? ElementNumber(element->name, c.element) > 0
+                       : element->name == QLatin1String(c.element)) {
+            (this->*c.handler)(*element);
+            return;
+        }
+    }
 }
 
 void KeyboardPages::PlaceRepeatTestField() {
     if (!repeatTestField_) return;
     repeatTestField_->clear();
-    factory_.PlaceOnElement(Page(0), QStringLiteral("Repeat Delay Test"), repeatTestField_, false);
-}
-
-void KeyboardPages::RefreshBacklightPage() {
-    TSkin* page = Page(1);
-    const ColourPickerControls& c = *colourControls_;
-    if (!page || !c.panel) return;
-    factory_.PlaceOnElement(page, QStringLiteral("Color Select Panel"), c.panel, false);
-    factory_.PlaceOnElement(page, QStringLiteral("Color Select Panel1"), c.bar, false);
-    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit R"), c.red, false);
-    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit G"), c.green, false);
-    factory_.PlaceOnElement(page, QStringLiteral("Color Preview Edit B"), c.blue, false);
+    form_.Factory().PlaceOnElement(Page(0), QStringLiteral("Repeat Delay Test"), repeatTestField_,
+                                   false);
 }
 
 void KeyboardPages::SetUiBusy(bool busy) {
-    if (setUiBusy_) setUiBusy_(!busy);
+    form_.SetUiBusy(!busy);
 }
 
 bool KeyboardPages::MainWindowVisible() const {
-    return window_ && window_->isVisible();
+    return form_.isVisible();
+}
+
+void KeyboardPages::PostKeyAction(const TClassDevice& device, uint8_t action) {
+    int index = -1;
+    for (int i = 0; i < Registry().Count(); ++i)
+        if (Registry().Device(i) == &device) index = i;
+    if (index < 0) return;
+    const uint32_t wParam = action | static_cast<uint32_t>(index) << 8;
+    // As a posted message: the action runs after the report that carried it.
+    QMetaObject::invokeMethod(
+        &form_,
+        [this, wParam] { form_.HandleShellMessage(WM_SHELL_KEY_ACTION, wParam, ShellMarker); },
+        Qt::QueuedConnection);
+}
+
+bool KeyboardPages::LedViewWanted(const TClassDevice& device) const {
+    return LedViewPossible(device) && Registry().Current() == &device && form_.isActiveWindow() &&
+           !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
 }
 
 bool KeyboardPages::LedViewPossible(const TClassDevice& device) const {
     return MainWindowVisible() && &device == device_ && device.shownPage >= 0 && paintable_;
-}
-
-void KeyboardPages::OnPageEvent(int, TSkinButton*) {
-    // The page handlers of the key assignment, backlight and performance settings hang here.
 }
 
 }  // namespace z310

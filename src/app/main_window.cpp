@@ -11,6 +11,7 @@
 #include "app/control_factory.h"
 #include "app/folders.h"
 #include "app/hint_dialog.h"
+#include "app/key_function_menu.h"
 #include "app/keyboard_pages.h"
 #include "app/light_sync.h"
 #include "app/registry.h"
@@ -121,8 +122,10 @@ bool TForm1::CoreStart() {
     QDir().mkpath(ConfigFolder());
     LoadLightSync();
     ChooseStartLanguage();
-    keyboardPages_ =
-        std::make_unique<KeyboardPages>([this](bool on) { SetUiBusy(on); }, this, *factory_);
+    keyMenu_ = std::make_unique<KeyFunctionMenu>();
+    if (!keyMenu_->Build(*factory_, this)) return false;
+    keyMenu_->SetUnavailable(&TForm1::NotAvailable);
+    keyboardPages_ = std::make_unique<KeyboardPages>(*this);
     SetKeyboardUi(keyboardPages_.get());
     StartTransport(Shell().Simulate);
     if (!Registry().CreateDevices()) {
@@ -236,6 +239,12 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
             if (!fromShell || wParam != ShellCodeNormal) return;
             if (shell.DevicesStarted && shell.InitComplete) Registry().ShowMainWindow(true, false);
             break;
+        case WM_SHELL_KEY_ACTION: {
+            const int device = static_cast<int>((wParam >> 8) & 0xFF);
+            if (!fromShell || device >= Registry().Count()) return;
+            RunKeyAction(*Registry().Device(device), static_cast<uint8_t>(wParam & 0xFF));
+            break;
+        }
         case WM_SHELL_WINDOW_MOVED:
             if (!fromShell || wParam != ShellCodeNormal) return;
             for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->RestartLedRefresh();

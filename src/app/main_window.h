@@ -19,6 +19,7 @@ class QSystemTrayIcon;
 namespace z310 {
 
 class InstanceChannel;
+class KeyFunctionMenu;
 class TClassDevice5294;
 class BalloonHint;
 class ControlFactory;
@@ -61,6 +62,11 @@ public:
     TSkin* MainSkin() const { return mainSkin_.get(); }
     TFormHint& HintDialog() const { return *hint_; }
     ControlFactory& Factory() const { return *factory_; }
+    KeyFunctionMenu& KeyMenu() const { return *keyMenu_; }
+    KeyboardPages& Pages() const { return *keyboardPages_; }
+    // Pops a menu up below (or beside) an element of skin; a chosen item gives its tag.
+    void ShowButtonMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
+                        const std::function<void(int tag)>& onChoice, bool beside);
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
     // The address "Help" and "Web" open: a setting of config_main.ini.
     static QString WebAddress();
@@ -112,9 +118,9 @@ private:
     void ApplyLook(const QString& element, const QString& text, uint32_t colour);
     // The element table's own texts; with the flag also the looks of the registry's captions.
     void ApplyElementTexts(bool withRegistryCaptions);
-    // Pops a menu up below (or beside) the clicked element; a chosen item gives its tag.
+    // The same at the main skin's clicked element.
     void ShowButtonMenu(QMenu& menu, const std::function<void(int tag)>& onChoice, bool beside);
-    void NotAvailable(int textIndex);
+    static void NotAvailable(const QString& what);
     // After a file dialog: the click that closed it must not reach the skin below.
     void WaitForMouseRelease();
 
@@ -160,6 +166,7 @@ private:
     std::unique_ptr<TSkin> mainSkin_;
     std::unique_ptr<ControlFactory> factory_;
     std::unique_ptr<BalloonHint> balloon_;
+    std::unique_ptr<KeyFunctionMenu> keyMenu_;
     std::unique_ptr<KeyboardPages> keyboardPages_;
     std::unique_ptr<TFormHint> hint_;
     std::unique_ptr<Timer> heartbeat_;

@@ -8,6 +8,7 @@
 
 #include "app/folders.h"
 #include "app/hint_dialog.h"
+#include "app/key_function_menu.h"
 #include "app/main_window.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
@@ -18,6 +19,7 @@
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
+#include "skin/key_codes.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
@@ -63,10 +65,14 @@ void TForm1::BuildLanguageMenu() {
 }
 
 void TForm1::ShowButtonMenu(QMenu& menu, const std::function<void(int)>& onChoice, bool beside) {
-    if (!mainSkin_ || !clickedElement_) return;
-    const TSkinButton& b = *clickedElement_;
+    if (mainSkin_ && clickedElement_)
+        ShowButtonMenu(menu, *mainSkin_, *clickedElement_, onChoice, beside);
+}
+
+void TForm1::ShowButtonMenu(QMenu& menu, TSkin& skin, const TSkinButton& b,
+                            const std::function<void(int)>& onChoice, bool beside) {
     const SkinRect& r = b.textRect.right > b.textRect.left ? b.textRect : b.body.rect;
-    const QWidget* image = mainSkin_->Image();
+    const QWidget* image = skin.Image();
     const QPoint origin = image ? image->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
     const QPoint at =
         beside ? origin + QPoint(r.right + 1, r.top) : origin + QPoint(r.left + 1, r.bottom);
@@ -120,10 +126,11 @@ void TForm1::SelectUiFont() {
 }
 
 void TForm1::ApplyTexts() {
-    config_->setText(MenuCaption(LanguageText(5)));
-    checkUpdate_->setText(MenuCaption(LanguageText(214)));
-    exit_->setText(MenuCaption(LanguageText(6)));
+    config_->setText(MenuCaptionOf(LanguageText(5)));
+    checkUpdate_->setText(MenuCaptionOf(LanguageText(214)));
+    exit_->setText(MenuCaptionOf(LanguageText(6)));
     Registry().RefreshProfileMenu();
+    keyMenu_->ApplyTexts();
     if (mainSkin_) {
         ApplyElementTexts(false);
         Registry().RelabelPageButtons();
@@ -148,7 +155,7 @@ void TForm1::OnDeviceSelect() {
     for (int i = 0; i < Registry().Count(); ++i) {
         TClassDevice* d = Registry().Device(i);
         if (!d->IsUsable(true)) continue;
-        deviceMenu_->addAction(MenuCaption(d->ModelName()))->setData(i);
+        deviceMenu_->addAction(MenuCaptionOf(d->ModelName()))->setData(i);
     }
     ShowButtonMenu(
         *deviceMenu_,

@@ -286,21 +286,22 @@ void TForm1::OnReset() {
     Registry().SelectDevice(Registry().currentDevice, true);
 }
 
-void TForm1::NotAvailable(int textIndex) {
-    ShowPlainMessage(LanguageText(textIndex) + QStringLiteral(": not available in this version."));
+void TForm1::NotAvailable(const QString& what) {
+    ShowPlainMessage(what + QStringLiteral(": not available in this version."));
 }
 
 void TForm1::OnProfileManagement() {
-    NotAvailable(198);
+    NotAvailable(LanguageText(198));
 }
 
 void TForm1::OnLightSync() {
-    if (TClassDevice* d = Registry().Current(); d && d->TakesPartInLightSync()) NotAvailable(182);
+    if (TClassDevice* d = Registry().Current(); d && d->TakesPartInLightSync())
+        NotAvailable(LanguageText(182));
     Registry().SendHeartbeats(-1);
 }
 
 void TForm1::OnUpdate() {
-    if (updateCount_ > 0) NotAvailable(253);
+    if (updateCount_ > 0) NotAvailable(LanguageText(253));
 }
 
 }  // namespace z310

@@ -9,6 +9,7 @@
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "platform/hidapi/hidapi_transport.h"
+#include "sim/control_pipe.h"
 #include "sim/keyboard_firmware.h"
 #include "sim/sim_transport.h"
 #include "sim/virtual_keyboard.h"
@@ -17,7 +18,9 @@ namespace z310 {
 
 namespace {
 std::unique_ptr<HidTransport> g_transport;
-}
+// Drives the virtual keyboard of g_transport, so it goes first.
+std::unique_ptr<sim::ControlPipe> g_controlPipe;
+}  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine c;
@@ -32,12 +35,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 }
 
 HidTransport* StartTransport(bool simulate) {
+    g_controlPipe.reset();
     if (simulate) {
         auto sim = std::make_unique<sim::SimTransport>();
         sim::VirtualKeyboard& keyboard = sim->AddKeyboard();
         keyboard.SetFirmware(
             std::make_unique<sim::KeyboardFirmware>(sim::KeyboardFirmware::StatePath()));
         keyboard.Plug();
+        if (const QString control = sim::ControlPipe::PathFromEnvironment(); !control.isEmpty())
+            g_controlPipe = sim::ControlPipe::Open(keyboard, control);
         g_transport = std::move(sim);
     } else {
         g_transport = std::make_unique<HidapiTransport>();
@@ -51,8 +57,14 @@ HidTransport* StartTransport(bool simulate) {
 }
 
 void StopTransport() {
+    g_controlPipe.reset();
     SetHidTransport(nullptr);
     g_transport.reset();
+}
+
+sim::KeyboardFirmware* SimulatedKeyboardFirmware() {
+    auto* sim = dynamic_cast<sim::SimTransport*>(g_transport.get());
+    return sim ? dynamic_cast<sim::KeyboardFirmware*>(&sim->Keyboard().Firmware()) : nullptr;
 }
 
 void DeleteSettingsFiles() {

@@ -5,6 +5,9 @@
 namespace z310 {
 
 class HidTransport;
+namespace sim {
+class KeyboardFirmware;
+}
 
 // The command-line words; each argument is compared with each word exactly.
 struct CommandLine {
@@ -20,6 +23,8 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // connects its events to the registry.
 HidTransport* StartTransport(bool simulate);
 void StopTransport();
+// The virtual keyboard's firmware of a "Simulate" run, else none.
+sim::KeyboardFirmware* SimulatedKeyboardFirmware();
 
 // Deletes the settings files of the shell and of every device, then the settings folder.
 void DeleteSettingsFiles();

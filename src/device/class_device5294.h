@@ -81,6 +81,8 @@ public:
     void ResetKeyboardProfile();
     void RefreshLedView(bool readColours);
     void ApplyRepeatSettings(int profile);
+    // The desktop's key repeat, while the keyboard is open and supported.
+    void SetRepeat(int delay, int speed, bool store);
 
     bool selectingProfile = false;
     int writeNesting = 0;
@@ -106,7 +108,6 @@ private:
     void WriteChangedBlocks(const ProfileRecord& record, bool force);
     // Takes the keyboard's image, or writes the active profile back when it is not valid.
     void AdoptOrRewrite();
-    void SetRepeat(int delay, int speed, bool store);
     void MakeKeysUnselectable();
     ProfileRecord& EditedProfile();
     void OnPreviewTimer();

@@ -200,6 +200,9 @@ public:
     // What the image control feeds in: its event's point, screen point, button and keys.
     void HandleImageMouse(int x, int y, QPoint screen, bool down, Qt::KeyboardModifiers modifiers);
 
+    // Ctrl held with the last mouse event, or now.
+    bool ControlHeld() const;
+
     // The page a device object shows inside the main window.
     void ShowPage();
     void HidePage();
@@ -218,7 +221,6 @@ private:
     void RestartHoverTimer();
     void HoverTick();
     bool PrimaryButtonDown() const;
-    bool ControlHeld() const;
     SkinRect BoxRect(QPoint screen) const;
     bool Covered(const TSkinButton& b, const SkinRect& box) const;
     void UpdateBoxSelection(QPoint screen);

@@ -23,43 +23,14 @@
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "platform/instance_channel.h"
+#include "program_fixture.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 
 namespace z310 {
 namespace {
 
-// The main window of a program started with "Simulate Hide" in a program folder of its own.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {}));
-        SetProgramFolder(folder_.path());
-        QDir().mkpath(Config());
-        test::WriteAll(Config() + "config_main.ini", "[Setting]\r\nLanguage=0\r\n");
-        SetAppTerminating(false);
-        ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
-        form_.PostCreateStart();
-        ASSERT_TRUE(form_.HasMainSkin());
-    }
-    void TearDown() override {
-        form_.FormDestroy();
-        SetAppTerminating(false);
-        SetProgramFolder(QString());
-        Shell() = ShellState();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
-    }
-    QString Config() const { return folder_.path() + "/config/"; }
-    TSkinButton* Element(const char* name) const { return form_.MainSkin()->FindButton(name); }
-
-    QTemporaryDir runtime_;
-    QTemporaryDir folder_;
-    QByteArray oldRuntime_;
-    InstanceChannel channel_{"Main Window Test"};
-    TForm1 form_;
-};
+using MainWindowTest = test::ProgramWindowTest;
 
 TEST_F(MainWindowTest, TheLanguageMenuListsTheTablesInItsOrder) {
     QList<int> tags;

@@ -136,7 +136,7 @@ protected:
         first_ = StartRunning(args);
         // Started means the keyboard was found and synchronised: files written, wire quiet.
         ASSERT_TRUE(test::WaitFor([&] { return Profiles() == 5; }));
-        ASSERT_TRUE(test::WaitForQuietFile(Trace()));
+        ASSERT_TRUE(test::WaitForQuietTrace(Trace()));
     }
     int Profiles() const { return QDir(Config()).entryList({"*.Z310"}, QDir::Files).size(); }
     void ExpectShownAndAlive() {

@@ -73,6 +73,27 @@ inline bool WaitForQuietFile(const QString& path, int timeoutMs = 10000) {
         timeoutMs);
 }
 
+// Waits until a virtual keyboard's trace stops growing but for the reads of the LED colours
+// (feature report 19), which a shown window's keyboard picture makes all the time.
+inline bool WaitForQuietTrace(const QString& path, int timeoutMs = 10000) {
+    auto lines = [&] {
+        qsizetype n = 0;
+        for (const QByteArray& line : ReadAll(path).split('\n'))
+            n += !line.isEmpty() && !line.contains(" get-feature 13");
+        return n;
+    };
+    qsizetype count = -1;
+    return WaitFor(
+        [&] {
+            const qsizetype now = lines();
+            const bool quiet = now == count && now > 0;
+            count = now;
+            QThread::msleep(300);
+            return quiet;
+        },
+        timeoutMs);
+}
+
 // What a program prints on its standard output (it gets 5 s).
 inline QString Output(const QString& program, const QStringList& args) {
     QProcess p;

@@ -59,14 +59,17 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Host transfers of the trace: "01" for a command, "03 384 59" with address and
-    // length for block commands, "get 16" for feature reads.
+    // length for block commands, "get 16" for feature reads. Of the LED colour reads only
+    // the one of the layout is kept: the shown keyboard picture reads them all the time.
     QStringList Commands() const {
         QStringList out;
         for (const QByteArray& line : Trace().split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (f.size() < 4 || f[1] != "H>D") continue;
             if (f[2] == "get-feature" || f[2] == "set-feature") {
-                out << QString("%1 %2").arg(QString(f[2].left(3))).arg(f[3].toInt(nullptr, 16));
+                const QString feature =
+                    QString("%1 %2").arg(QString(f[2].left(3))).arg(f[3].toInt(nullptr, 16));
+                if (feature != "get 19" || !out.contains(feature)) out << feature;
             } else if (f[2] == "out" && f.size() >= 8) {
                 const int command = f[4].toInt(nullptr, 16);
                 QString c = QString::fromLatin1(f[4]);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/key_catalogue.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace z310 {
+
+class ControlFactory;
+class TClassDevice;
+
+// The popup menu a programmable key takes its function from, and what a choice does to the
+// key's record. Leaf items carry their KeyFunctionItem as tag.
+class KeyFunctionMenu {
+public:
+    // The setup dialog of shortcut, fire and macro functions: 1 when it completed working.
+    using SetupDialog = std::function<int(const QString& skinFile, int mode, MacroRecord& working)>;
+    // The program or text entry dialog; text comes in with the present value and goes out
+    // with the entered one: 1 when it was confirmed.
+    using EntryDialog = std::function<int(const QString& skinFile, const QString& title, int hint,
+                                          int secondHint, QString& text)>;
+    // Tells the user that a dialog is missing; the key stays unchanged.
+    using Unavailable = std::function<void(const QString& caption)>;
+
+    bool Build(ControlFactory& factory, QWidget* owner);
+    QMenu* Menu() const { return menu_; }
+    void ApplyTexts();
+    // The device's kind decides which items show.
+    void SetVisibility(const TClassDevice& device);
+    QString Caption(KeyFunctionItem item) const;
+    bool Visible(KeyFunctionItem item) const;
+
+    void SetSetupDialog(SetupDialog dialog) { setupDialog_ = std::move(dialog); }
+    void SetEntryDialog(EntryDialog dialog) { entryDialog_ = std::move(dialog); }
+    void SetUnavailable(Unavailable tell) { unavailable_ = std::move(tell); }
+
+    // Stores the item's function on the device's key (0..3) in the edited profile, through
+    // its dialog where it has one. True when the key's record changed.
+    bool AssignKeyFunction(TClassDevice& device, KeyFunctionItem item, int key,
+                           const KeyFunctionBlock& block);
+
+private:
+    bool AssignText(TClassDevice& device, KeyFunctionItem item, int key,
+                    const KeyFunctionBlock& block);
+    bool AssignWithSetup(TClassDevice& device, KeyFunctionItem item, int key,
+                         const KeyFunctionBlock& block);
+
+    QMenu* menu_ = nullptr;
+    // One per row of the layout, in display order.
+    std::vector<QAction*> actions_;
+    SetupDialog setupDialog_;
+    EntryDialog entryDialog_;
+    Unavailable unavailable_;
+};
+
+// Runs what the keyboard asked for with a key action byte: types the key's text into the
+// focused window or launches the key's program, from the profile the keyboard runs.
+void RunKeyAction(TClassDevice& device, uint8_t action);
+
+}  // namespace z310

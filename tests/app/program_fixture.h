@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "../support/test_env.h"
+#include "app/main_window.h"
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "base/paths.h"
+#include "base/wait.h"
+#include "platform/instance_channel.h"
+#include "skin/skin.h"
+#include "skin/skin_button.h"
+
+namespace z310::test {
+
+// The main window of a program started with "Simulate Hide" in a program folder of its own.
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        ASSERT_TRUE(InstallProgramCopy(folder_.path(), {}));
+        SetProgramFolder(folder_.path());
+        QDir().mkpath(Config());
+        WriteAll(Config() + "config_main.ini", "[Setting]\r\nLanguage=0\r\n");
+        SetAppTerminating(false);
+        ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
+        form_.PostCreateStart();
+        ASSERT_TRUE(form_.HasMainSkin());
+    }
+    void TearDown() override {
+        form_.FormDestroy();
+        SetAppTerminating(false);
+        SetProgramFolder(QString());
+        Shell() = ShellState();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+    QString Config() const { return folder_.path() + "/config/"; }
+    TSkinButton* Element(const char* name) const { return form_.MainSkin()->FindButton(name); }
+
+    QTemporaryDir runtime_;
+    QTemporaryDir folder_;
+    QByteArray oldRuntime_;
+    InstanceChannel channel_{"Main Window Test"};
+    TForm1 form_;
+};
+
+}  // namespace z310::test
