@@ -363,12 +363,15 @@ void KeyboardPages::PostKeyAction(const TClassDevice& device, uint8_t action) {
 }
 
 bool KeyboardPages::LedViewWanted(const TClassDevice& device) const {
-    return LedViewPossible(device) && Registry().Current() == &device && form_.isActiveWindow() &&
+    return LedViewPossible(device) && Registry().Current() == &device &&
            !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
 }
 
 bool KeyboardPages::LedViewPossible(const TClassDevice& device) const {
-    return MainWindowVisible() && &device == device_ && device.shownPage >= 0 && paintable_;
+    // The window tells the device when it is shown, hidden, activated or deactivated, so a
+    // window in the background leaves the timer asleep.
+    return MainWindowVisible() && form_.isActiveWindow() && &device == device_ &&
+           device.shownPage >= 0 && paintable_;
 }
 
 }  // namespace z310

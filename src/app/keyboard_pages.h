@@ -40,7 +40,8 @@ public:
     void PlaceRepeatTestField() override;
     void RefreshBacklightPage() override;
     bool LedViewWanted(const TClassDevice& device) const override;
-    // A page of the device, and with it the keyboard picture, is in front of a visible window.
+    // A page of the device, and with it the keyboard picture, is in front of a visible and
+    // active window.
     bool LedViewPossible(const TClassDevice& device) const override;
     KeyboardPicture* Picture() override;
 

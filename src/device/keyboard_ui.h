@@ -49,7 +49,7 @@ public:
     // and the window is visible, active, in the foreground, with no popup or modal dialog.
     virtual bool LedViewWanted(const TClassDevice&) const { return false; }
     // Whether the LED view can be wanted at all without the window changing first: it is
-    // visible with this device's pages and picture. The window calls the device's
+    // visible and active with this device's pages and picture. The window calls the device's
     // LedConditionsChanged whenever this may have changed, so the LED timer sleeps otherwise.
     virtual bool LedViewPossible(const TClassDevice&) const { return false; }
     virtual KeyboardPicture* Picture() { return nullptr; }
