@@ -6,9 +6,10 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev
   libhidapi-dev libudev-dev
-  libxcb-ewmh-dev libxtst-dev libx11-dev
+  libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()

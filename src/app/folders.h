@@ -13,7 +13,7 @@ inline QString SkinFolder() {
     return ExeFolder() + QStringLiteral("skins/");
 }
 inline QString ConfigFolder() {
-    return ExeFolder() + QStringLiteral("config/");
+    return SettingsFolder();
 }
 
 }  // namespace z310

@@ -37,6 +37,41 @@ void SetProgramFolder(const QString& folder) {
 }
 
 namespace {
+QString& SettingsOverride() {
+    static QString folder;
+    return folder;
+}
+
+// access() alone says yes to root for any folder; a folder nobody may write to (an installed
+// copy made read-only) must keep its settings out for root too.
+bool UserMayWrite(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(path.constData(), W_OK) == 0;
+}
+
+QString UserConfigHome() {
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return WithSeparator(QDir::cleanPath(xdg));
+    return WithSeparator(QDir::homePath()) + QStringLiteral(".config/");
+}
+}  // namespace
+
+QString SettingsFolder() {
+    if (!SettingsOverride().isEmpty()) return SettingsOverride();
+    const QString program = ExeFolder();
+    if (UserMayWrite(program)) return program + QStringLiteral("config/");
+    return UserConfigHome() + QStringLiteral("z310/");
+}
+
+void SetSettingsFolder(const QString& folder) {
+    SettingsOverride() = folder.isEmpty() ? QString() : WithSeparator(QDir(folder).absolutePath());
+}
+
+namespace {
 bool FileHolds(const QString& path, const QByteArray& data) {
     QFile file(path);
     if (file.size() != data.size() || !file.open(QIODevice::ReadOnly)) return false;

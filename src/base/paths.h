@@ -10,6 +10,13 @@ QString ExeFolder();
 // Replaces the program folder (command-line tools that work on another folder).
 void SetProgramFolder(const QString& folder);
 
+// The settings folder, with a trailing separator: "config/" in the program folder when the
+// user may write there (a build or an unpacked copy), else $XDG_CONFIG_HOME/z310/
+// (~/.config/z310/), because an installed program's folder belongs to the system.
+QString SettingsFolder();
+// Names the settings folder directly; an empty folder returns to the rule above.
+void SetSettingsFolder(const QString& folder);
+
 // Writes data to a temporary file beside path and renames it over path, so a crash or a
 // full disk never leaves a half-written file behind. A file that already holds data is
 // left alone: every save syncs to the disk, which costs more than reading it back.

@@ -21,6 +21,7 @@
 #include "macro/macro_store.h"
 #include "model/device_image.h"
 #include "model/profile_store.h"
+#include "platform/x11/window_watch.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
 
@@ -199,6 +200,7 @@ int Session::Info() {
     const auto& s = record.settingsBlock;
     namespace sb = settings_block;
     const int group = s[sb::kEffectGroup];
+    out_ << "settings folder\t" << ConfigFolder() << "\n";
     out_ << "device\t" << k.hidDevice->Identity().path << "\n";
     out_ << "firmware\t" << VersionText(k.firmwareVersion) << " (" << SupportText(k) << ")\n";
     out_ << "active profile\t" << k.activeProfile + 1 << "\n";
@@ -219,6 +221,11 @@ int Session::Info() {
         if (options & (1 << bit)) out_ << ", " << names[bit];
     if (options & 0x40) out_ << ", WASD and arrows swapped";
     out_ << "\n";
+    // The windowed program switches profiles for games only where it can see their windows.
+    out_ << "automatic switching\t"
+         << (X11WindowWatch::Open() ? "available (X11)"
+                                    : "unavailable: no X11 display (a Wayland session without X11?)")
+         << "\n";
     for (int key = 0; key < kMacroKeyCount; ++key) {
         const KeyFunctionBlock& b = record.keyBlockImages[static_cast<size_t>(key)].block;
         out_ << "key " << key + 1
@@ -343,7 +350,8 @@ int Session::Macros() {
 
 QString UsageText() {
     return QStringLiteral(
-        "usage: z310ctl [--simulate] [--program-folder DIR] COMMAND [ARGS]\n"
+        "usage: z310ctl [--simulate] [--program-folder DIR] [--config-folder DIR] COMMAND "
+        "[ARGS]\n"
         "\n"
         "commands:\n"
         "  list                     keyboards found: path, vendor:product, product, firmware\n"
@@ -363,8 +371,10 @@ QString UsageText() {
         "  --simulate               use the virtual keyboard (Z310_SIM_VERSION, Z310_SIM_TRACE,\n"
         "                           Z310_SIM_STATE, Z310_SIM_CONTROL as for\n"
         "                           \"z310-config Simulate\")\n"
-        "  --program-folder DIR     use DIR/config for settings, profiles and macros\n"
-        "                           (default: the folder of z310ctl)\n"
+        "  --program-folder DIR     act as the program in DIR (default: the folder of z310ctl)\n"
+        "  --config-folder DIR      keep settings, profiles and macros in DIR (default: config/\n"
+        "                           in the program folder when it is writable, else\n"
+        "                           $XDG_CONFIG_HOME/z310, ~/.config/z310 when unset)\n"
         "\n"
         "exit codes: 0 success, 1 the operation failed, 2 usage error, 3 no keyboard,\n"
         "            4 permission denied, 5 z310-config is running\n");
@@ -384,6 +394,12 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
                 return false;
             }
             o.programFolder = arguments[i];
+        } else if (a == "--config-folder") {
+            if (++i >= arguments.size()) {
+                error = "--config-folder needs a folder";
+                return false;
+            }
+            o.configFolder = arguments[i];
         } else if (a.startsWith("--")) {
             error = "unknown option " + a;
             return false;
@@ -415,11 +431,18 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
         error = "no such folder: " + o.programFolder;
         return false;
     }
+    // A missing settings folder is made on first use, but a file in its place is a mistake.
+    if (!o.configFolder.isEmpty() && QFileInfo::exists(o.configFolder) &&
+        !QFileInfo(o.configFolder).isDir()) {
+        error = "not a folder: " + o.configFolder;
+        return false;
+    }
     return true;
 }
 
 int RunCommand(const Options& options, QTextStream& out, QTextStream& err) {
     if (!options.programFolder.isEmpty()) SetProgramFolder(options.programFolder);
+    if (!options.configFolder.isEmpty()) SetSettingsFolder(options.configFolder);
     Session session(options, out, err);
     return session.Run();
 }

@@ -18,6 +18,7 @@ struct Options {
     bool simulate = false;
     bool yes = false;
     QString programFolder;
+    QString configFolder;
     QString command;
     QStringList args;
 };

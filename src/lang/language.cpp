@@ -44,7 +44,7 @@ QString TableText(int languageIndex, int index) {
 }
 
 QString MainSettingsFile() {
-    return ExeFolder() + QStringLiteral("config/config_main.ini");
+    return SettingsFolder() + QStringLiteral("config_main.ini");
 }
 
 constexpr uint16_t MakeLangId(uint16_t primary, uint16_t sub) {

@@ -59,7 +59,7 @@ MacroRecord& WorkingMacro() {
 }
 
 QString MacroStorePath() {
-    return ExeFolder() + QStringLiteral("config/macro.kuv");
+    return SettingsFolder() + QStringLiteral("macro.kuv");
 }
 
 QString MacroName(const MacroRecord& record) {
@@ -87,7 +87,7 @@ void LoadMacroStore(bool fillList) {
 }
 
 bool SaveMacroStore() {
-    QDir().mkpath(ExeFolder() + QStringLiteral("config"));
+    QDir().mkpath(SettingsFolder());
     g_store.Seal();
     const auto bytes = g_store.Bytes();
     return SaveFileAtomically(MacroStorePath(),

@@ -23,7 +23,7 @@ constexpr int kDefaultActiveProfile = 0;
 constexpr int kDefaultActivePage = 2;
 
 QString ConfigFolderPath() {
-    return ExeFolder() + QStringLiteral("config/");
+    return SettingsFolder();
 }
 
 bool ValidProfile(int index) {

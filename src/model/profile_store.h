@@ -32,7 +32,7 @@ ProfileStore& TheProfileStore();
 // called with (false, false) before and (true, false) after. None until the shell sets it.
 void SetProgramSwitchHook(std::function<void(bool active, bool remember)> setHookActive);
 
-// The program folder's "config/" alone for an index outside 0..4, else the profile's file.
+// The settings folder alone for an index outside 0..4, else the profile's file.
 QString ProfileFilePath(int index);
 QString ProfileSettingsPath();
 

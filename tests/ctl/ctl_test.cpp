@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -77,7 +78,9 @@ TEST_F(CtlTest, UsageErrors) {
          {QStringList{}, QStringList{"frobnicate"}, QStringList{"apply", "6"},
           QStringList{"export", "1"}, QStringList{"list", "x"},
           QStringList{"--program-folder", "/nonexistent/z310", "list"},
-          QStringList{"macros", "rename"}, QStringList{"info", "--yes"}}) {
+          QStringList{"macros", "rename"}, QStringList{"info", "--yes"},
+          QStringList{"--config-folder"},
+          QStringList{"--config-folder", Folder() + "z310ctl", "list"}}) {
         const CtlResult r = Sim(args);
         EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
@@ -99,8 +102,48 @@ TEST_F(CtlTest, ListAndInfo) {
     EXPECT_TRUE(r.out.contains("brightness\t5\n"));
     EXPECT_TRUE(r.out.contains("rollover\tFull Key\n"));
     EXPECT_TRUE(r.out.contains("key 4\ttype 7, function 0x4d\n"));
+    // Without an X display (a Wayland session without X11) games cannot be seen starting.
+    extraEnv_.insert("DISPLAY", "");
+    EXPECT_TRUE(Sim({"info"}).out.contains("automatic switching\tunavailable"));
+    extraEnv_.remove("DISPLAY");
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(test::ReadAll(Config() + QString("Default%1.Z310").arg(n)).size(), 11753);
+}
+
+TEST_F(CtlTest, SettingsFolderFollowsTheProgramFolder) {
+    QTemporaryDir home;
+    extraEnv_.insert("HOME", home.path());
+    extraEnv_.insert("XDG_CONFIG_HOME", "");
+    const QString named = home.path() + "/named/";
+    const QString perUser = home.path() + "/.config/z310/";
+    struct Case {
+        const char* name;
+        bool readOnly;
+        QStringList options;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"writable program folder", false, {}, Config()},
+        {"read-only program folder", true, {}, perUser},
+        {"named folder", true, {"--config-folder", named}, named},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto writable = QFile::permissions(Folder());
+        if (c.readOnly)
+            QFile::setPermissions(Folder(), writable & ~(QFile::WriteOwner | QFile::WriteUser |
+                                                         QFile::WriteGroup | QFile::WriteOther));
+        const CtlResult r = Sim(c.options + QStringList{"info"});
+        QFile::setPermissions(Folder(), writable);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("settings folder\t" + c.expected + "\n"))
+            << r.out.toStdString();
+        EXPECT_EQ(test::ReadAll(c.expected + "Default1.Z310").size(), 11753);
+        if (c.readOnly) {
+            EXPECT_FALSE(QFileInfo::exists(Config()));
+        }
+        QDir(Config()).removeRecursively();
+    }
 }
 
 TEST_F(CtlTest, ApplySendsOnlyTheBlockThatDiffers) {

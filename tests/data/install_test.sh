@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# install_test.sh BUILD_FOLDER: installs the build into a throw-away root, validates the
+# desktop files, starts the installed programs as a user with a temporary home, then builds
+# the Debian package, checks its contents and lintian's verdict and runs the unpacked package.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps lintian file; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+app_id=com.corvanta.z310config
+expected=(
+  usr/bin/z310-config
+  usr/bin/z310ctl
+  usr/lib/z310/z310-config
+  usr/lib/z310/z310ctl
+  usr/lib/z310/Icon.ico
+  usr/lib/z310/IconUnplug.ico
+  usr/lib/z310/skins/skin_main.ini
+  usr/lib/z310/skins/Z310/skin_keyboard.ini
+  lib/udev/rules.d/69-corvanta-z310.rules
+  etc/xdg/autostart/$app_id.desktop
+  usr/share/applications/$app_id.desktop
+  usr/share/metainfo/$app_id.metainfo.xml
+  usr/share/man/man1/z310ctl.1.gz
+  usr/share/man/man1/z310-config.1.gz
+  usr/share/bash-completion/completions/z310ctl
+  usr/share/doc/z310/copyright
+  usr/share/doc/z310/changelog.gz
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/z310-config.png")
+done
+
+# Runs the installed programs of ROOT as a user whose home is HOME_DIR, with the program
+# folder read-only as an installed one is, and checks where the settings went.
+check_installed_run() {
+  local root=$1 home=$2 xdg=$3
+  local program=$root/usr/lib/z310
+  chmod -R a-w "$program"
+  local runtime=$work/runtime-$(basename "$home")
+  mkdir -p "$home" "$runtime"
+  chmod 700 "$runtime"
+  local env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen)
+  local settings=$home/.config/z310
+  if [[ -n $xdg ]]; then
+    env+=(XDG_CONFIG_HOME="$xdg")
+    settings=$xdg/z310
+  fi
+
+  local info
+  info=$("${env[@]}" "$root/usr/bin/z310ctl" --simulate info) || fail "z310ctl info failed"
+  grep -qxF "settings folder	$settings/" <<<"$info" ||
+    fail "z310ctl info does not name $settings/: $info"
+
+  "${env[@]}" "$root/usr/bin/z310-config" Simulate Hide >"$work/gui.log" 2>&1 &
+  pids+=($!)
+  local gui=$!
+  # Started once the profiles are written and the instance channel listens.
+  local socket=$runtime/Corvanta_Z310-PWX_Semaphore.socket
+  for _ in $(seq 1 300); do
+    [[ -f $settings/Default5.Z310 && -S $socket ]] && break
+    sleep 0.1
+  done
+  "${env[@]}" "$root/usr/bin/z310-config" Destroy || true
+  for _ in $(seq 1 150); do
+    kill -0 "$gui" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$gui" 2>/dev/null; then
+    kill "$gui"
+    fail "z310-config did not end on Destroy: $(cat "$work/gui.log")"
+  fi
+  wait "$gui" || true
+  [[ -f $settings/Default5.Z310 ]] ||
+    fail "z310-config wrote no profiles under $settings: $(cat "$work/gui.log")"
+  [[ ! -e $program/config ]] || fail "settings written into the program folder $program"
+  chmod -R u+w "$program"
+}
+
+echo "== cmake --install into a throw-away root"
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+for f in "${expected[@]}"; do
+  [[ -e $root/$f ]] || fail "cmake --install did not install /$f"
+done
+
+echo "== desktop-file-validate, appstreamcli validate"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" \
+  "$root/etc/xdg/autostart/$app_id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "appstreamcli validate"
+grep -qx "Exec=z310-config Hide" "$root/etc/xdg/autostart/$app_id.desktop" ||
+  fail "the autostart entry does not start the program hidden"
+
+echo "== the installed layout as a user with a temporary home"
+check_installed_run "$root" "$work/home-xdg" "$work/xdg-config"
+check_installed_run "$root" "$work/home-plain" ""
+
+echo "== the Debian package"
+(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$work"/package/z310-*.deb)
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
+for f in "${expected[@]}"; do
+  grep -qxF "$f" <<<"$listing" || fail "the package lacks /$f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins; do
+  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "no postinst"
+lintian --tag-display-limit 0 "$deb" \
+  >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+if grep -q '^E:' "$work/lintian.log"; then fail "lintian reports errors"; fi
+
+echo "== the unpacked package as a user with a temporary home"
+unpacked=$work/unpacked
+dpkg -x "$deb" "$unpacked"
+check_installed_run "$unpacked" "$work/home-deb" "$work/xdg-deb"
+
+echo "PASS"
