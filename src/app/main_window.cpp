@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QThread>
 
 #include "app/balloon_hint.h"
 #include "app/control_factory.h"
@@ -14,6 +16,7 @@
 #include "app/key_function_menu.h"
 #include "app/keyboard_pages.h"
 #include "app/light_sync.h"
+#include "app/program_switch.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
@@ -22,18 +25,28 @@
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "device/keyboard_ui.h"
+#include "editor/entry_dialog.h"
+#include "editor/light_sync_window.h"
+#include "editor/profile_editor.h"
 #include "lang/language.h"
+#include "macro/key_function_text.h"
+#include "macro/setup_window.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
 #include "skin/skin.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_menu.h"
+#include "update/update_host.h"
+#include "update/update_window.h"
 
 namespace z310 {
 
 namespace {
 constexpr int kShowRequestWaitMs = 200;
 constexpr int kDestroyWaitMs = 5000;
+// Longer than the flasher's worst case: five passes and two 30 s waits for the restart.
+constexpr int kFlashHoldMs = 120000;
+constexpr int kBusyPollMs = 50;
 
 QIcon LoadIcon(const QString& file) {
     if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0) return QIcon();
@@ -58,6 +71,8 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     BuildTray();
     BuildLanguageMenu();
     hint_ = std::make_unique<TFormHint>(this);
+    updateHost_ = MakeUpdateHost(*this);
+    update_ = std::make_unique<TFormUpdate>(*updateHost_, this, SkinFolder());
     factory_ = std::make_unique<ControlFactory>(this);
     balloon_ = std::make_unique<BalloonHint>();
     SetSkinBalloonHint(balloon_.get());
@@ -89,7 +104,14 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         if (cmd.destroy) {
             const auto peer = channel_->Post(
                 WM_SHELL_CLOSE, cmd.destroyDelete ? ShellCodeDelete : ShellCodeNormal, ShellMarker);
-            if (peer.found) EndProcess(peer.pid, kDestroyWaitMs);
+            if (peer.found) {
+                // A peer flashing the keyboard ends by itself once the flasher is done.
+                QElapsedTimer held;
+                held.start();
+                while (channel_->PeerBusy() && held.elapsed() < kFlashHoldMs)
+                    QThread::msleep(kBusyPollMs);
+                EndProcess(peer.pid, kDestroyWaitMs);
+            }
         } else if (channel_->Post(WM_SHELL_SHOW, ShellCodeNormal, ShellMarker).found) {
             WaitPumping(kShowRequestWaitMs);
         }
@@ -125,6 +147,8 @@ bool TForm1::CoreStart() {
     keyMenu_ = std::make_unique<KeyFunctionMenu>();
     if (!keyMenu_->Build(*factory_, this)) return false;
     keyMenu_->SetUnavailable(&TForm1::NotAvailable);
+    InstallSetupDialog();
+    CreateEditorForms();
     keyboardPages_ = std::make_unique<KeyboardPages>(*this);
     SetKeyboardUi(keyboardPages_.get());
     StartTransport(Shell().Simulate);
@@ -136,12 +160,45 @@ bool TForm1::CoreStart() {
     return true;
 }
 
+void TForm1::InstallSetupDialog() {
+    SetupServices services;
+    services.createEdit = [this](QWidget* owner, bool digitsOnly,
+                                 SetupServices::EditChange onChange) -> QLineEdit* {
+        TCenterEdit* edit = nullptr;
+        const bool made = digitsOnly
+                              ? factory_->CreateNumberEdit(edit, false, owner, std::move(onChange))
+                              : factory_->CreateCentredEdit(edit, false, owner, std::move(onChange));
+        return made ? edit : nullptr;
+    };
+    services.placeOnElement = [this](TSkin* skin, const QString& element, QWidget* control,
+                                     bool focus) {
+        return factory_->PlaceOnElement(skin, element, control, focus);
+    };
+    services.showMenu = [this](QMenu& menu, TSkin& skin, const TSkinButton& element,
+                               const std::function<void(int)>& onChoice) {
+        ShowButtonMenu(menu, skin, element, onChoice, false);
+    };
+    services.skinFolder = SkinFolder();
+    setup_ = std::make_unique<TFormSetup>(this, std::move(services));
+    keyMenu_->SetSetupDialog([this](const QString& skinFile, int mode, MacroRecord& working) {
+        IncrementModalWindows();
+        const int result = setup_->RunSetupDialog(skinFile, mode, working);
+        DecrementModalWindows();
+        if (result == TFormSetup::kResultCancel && mode > kSetupKeyboardFire)
+            NotAvailable(keyMenu_->Caption(mode == kSetupMacroManager
+                                               ? KeyFunctionItem::MacroManagement
+                                               : KeyFunctionItem::MacroSelect));
+        return result;
+    });
+}
+
 void TForm1::PostCreateStart() {
     ShellState& shell = Shell();
     if (AppTerminating() || !shell.InitComplete) return;
     ApplyTexts();
     SelectUiFont();
     tray_->setContextMenu(trayMenu_.get());
+    StartProgramSwitch();
     shell.DevicesStarted = true;
     if (HidTransport* t = TheHidTransport()) t->Enumerate();
     Registry().HandleDeviceChange();
@@ -222,6 +279,12 @@ void TForm1::ShowWindow() {
 }
 
 void TForm1::RequestExit() {
+    // Cut off while flashing, the keyboard may not start again: the exit comes after it.
+    if (FirmwareUpdating()) {
+        exitHeld_ = true;
+        if (update_) update_->ShowExitHeld();
+        return;
+    }
     Shell().ExitRequested = true;
     close();
 }
@@ -298,6 +361,7 @@ void TForm1::FormDestroy() {
     heartbeat_.reset();
     mainSkin_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
+    StopProgramSwitch();
     Registry().SetView(nullptr);
     SetKeyboardUi(nullptr);
     SetSkinBalloonHint(nullptr);

@@ -24,7 +24,15 @@ class TClassDevice5294;
 class BalloonHint;
 class ControlFactory;
 class KeyboardPages;
+class TFormEntry;
 class TFormHint;
+class TFormLightSync;
+class ProgramSwitch;
+class TFormSetup;
+class TFormProfiles;
+struct ProfileBlock;
+class TFormUpdate;
+class UpdateHost;
 class TSkin;
 class TSkinButton;
 
@@ -61,9 +69,17 @@ public:
     bool UiEnabled() const { return uiEnabled_; }
     TSkin* MainSkin() const { return mainSkin_.get(); }
     TFormHint& HintDialog() const { return *hint_; }
+    TFormEntry* EntryDialog() const { return entryForm_.get(); }
+    TFormProfiles* ProfileEditor() const { return profileForm_.get(); }
+    TFormLightSync* LightSyncWindow() const { return lightSyncForm_.get(); }
+    ProgramSwitch* AutoSwitch() const { return programSwitch_.get(); }
+    // The game-profile editor on the current device: the chosen profile, -1 when cancelled.
+    int OpenProfileManager(bool show, const QRect& placement);
     ControlFactory& Factory() const { return *factory_; }
     KeyFunctionMenu& KeyMenu() const { return *keyMenu_; }
     KeyboardPages& Pages() const { return *keyboardPages_; }
+    TFormUpdate* UpdateWindow() const { return update_.get(); }
+    TFormSetup* SetupWindow() const { return setup_.get(); }
     // Pops a menu up below (or beside) an element of skin; a chosen item gives its tag.
     void ShowButtonMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
                         const std::function<void(int tag)>& onChoice, bool beside);
@@ -90,8 +106,8 @@ public:
     void SetProfileMenu(const QStringList& captions, int defaultItem) override;
     void SetTrayPlugged(bool plugged) override;
     bool ConfigEnabled() const override;
-    void RecountUpdates() override {}
-    void SetLightSyncKinds(int) override {}
+    void RecountUpdates() override;
+    void SetLightSyncKinds(int mask) override;
     bool FirmwareUpdating() const override;
 
 protected:
@@ -121,6 +137,8 @@ private:
     // The same at the main skin's clicked element.
     void ShowButtonMenu(QMenu& menu, const std::function<void(int tag)>& onChoice, bool beside);
     static void NotAvailable(const QString& what);
+    // The shortcut, fire and macro windows behind the key-function menu.
+    void InstallSetupDialog();
     // After a file dialog: the click that closed it must not reach the skin below.
     void WaitForMouseRelease();
 
@@ -141,6 +159,11 @@ private:
     void OnExport();
     void OnLightSync();
     void OnUpdate();
+    void CreateEditorForms();
+    void StartProgramSwitch();
+    void StopProgramSwitch();
+    static void ApplyProfileBlock(const ProfileBlock& block);
+    void ChooseProfileFile(int profile, bool import);
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
@@ -169,8 +192,20 @@ private:
     std::unique_ptr<KeyFunctionMenu> keyMenu_;
     std::unique_ptr<KeyboardPages> keyboardPages_;
     std::unique_ptr<TFormHint> hint_;
+    std::unique_ptr<TFormEntry> entryForm_;
+    std::unique_ptr<TFormProfiles> profileForm_;
+    std::unique_ptr<TFormLightSync> lightSyncForm_;
+    std::unique_ptr<ProgramSwitch> programSwitch_;
+    std::unique_ptr<UpdateHost> updateHost_;
+    std::unique_ptr<TFormUpdate> update_;
+    std::unique_ptr<TFormSetup> setup_;
+    // An exit asked for while the keyboard is being flashed waits for the flasher.
+    bool exitHeld_ = false;
     std::unique_ptr<Timer> heartbeat_;
     InstanceChannel* channel_ = nullptr;
 };
+
+// The update window's view of the shell, served by form.
+std::unique_ptr<UpdateHost> MakeUpdateHost(TForm1& form);
 
 }  // namespace z310

@@ -19,11 +19,13 @@
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
+#include "macro/setup_window.h"
 #include "skin/key_codes.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
 #include "skin/skin_menu.h"
+#include "update/update_window.h"
 
 namespace z310 {
 
@@ -122,6 +124,8 @@ void TForm1::SelectUiFont() {
     SetSkinDefaultFont(face, charset);
     if (mainSkin_) mainSkin_->SetSkinFont(face, charset, true);
     hint_->SetUiFont(face, charset);
+    if (update_) update_->SetUiFont(face, charset);
+    if (setup_) setup_->SetUiFont(face, charset);
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->SetPageFont(face, charset);
 }
 
@@ -224,7 +228,9 @@ void TForm1::RefreshUpdateButton() {
     if (!mainSkin_) return;
     const TClassDevice* d = Registry().Current();
     const bool open = d && d->IsOpen();
-    mainSkin_->SetHint(QStringLiteral("Update Tool"), LanguageText(253), true, false);
+    // The summary starts with its own line break.
+    const QString summary = updateCount_ > 0 && update_ ? update_->UpdateSummary() : QString();
+    mainSkin_->SetHint(QStringLiteral("Update Tool"), LanguageText(253) + summary, true, false);
     SetCaption(QStringLiteral("Update Button"), LanguageText(209), kKeepColour);
     mainSkin_->SetEnabled(QStringLiteral("Update Tool"), updateCount_ > 0 || open);
     mainSkin_->SetEnabled(QStringLiteral("Update Button"), open && d->updateNeeded);

@@ -19,6 +19,7 @@
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
+#include "update/update_window.h"
 
 namespace z310 {
 
@@ -290,18 +291,11 @@ void TForm1::NotAvailable(const QString& what) {
     ShowPlainMessage(what + QStringLiteral(": not available in this version."));
 }
 
-void TForm1::OnProfileManagement() {
-    NotAvailable(LanguageText(198));
-}
-
-void TForm1::OnLightSync() {
-    if (TClassDevice* d = Registry().Current(); d && d->TakesPartInLightSync())
-        NotAvailable(LanguageText(182));
-    Registry().SendHeartbeats(-1);
-}
-
 void TForm1::OnUpdate() {
-    if (updateCount_ > 0) NotAvailable(LanguageText(253));
+    if (updateCount_ <= 0 || !update_) return;
+    const bool fromButton =
+        clickedElement_ && clickedElement_->name == QLatin1String("Update Button");
+    update_->OpenUpdateWindow(fromButton);
 }
 
 }  // namespace z310

@@ -2,8 +2,11 @@
 // progress on the caller's skin.
 #include <QLineEdit>
 
+#include "app/control_factory.h"
 #include "app/hint_dialog.h"
 #include "app/main_window.h"
+#include "app/program_switch.h"
+#include "app/registry.h"
 #include "base/text.h"
 #include "device/class_device5294.h"
 #include "device/firmware_carried.h"
@@ -11,7 +14,10 @@
 #include "device/firmware_image.h"
 #include "device/status_target.h"
 #include "lang/language.h"
+#include "platform/instance_channel.h"
 #include "skin/skin.h"
+#include "update/update_host.h"
+#include "update/update_window.h"
 
 namespace z310 {
 
@@ -41,7 +47,50 @@ private:
     int maximum_ = 100;
 };
 
+class ShellUpdateHost final : public UpdateHost {
+public:
+    explicit ShellUpdateHost(TForm1& form) : form_(form) {}
+    int DeviceCount() const override { return Registry().Count(); }
+    TClassDevice* Device(int index) const override { return Registry().Device(index); }
+    TClassDevice* CurrentDevice() const override { return Registry().Current(); }
+    bool CanUpdateFirmware(const TClassDevice& device) const override {
+        const auto* k = dynamic_cast<const TClassDevice5294*>(&device);
+        return k && k->CanUpdateFirmware();
+    }
+    void SetUpdateCount(int count) override { form_.SetUpdateCount(count); }
+    int RunFirmwareUpdate(TClassDevice& device, QLineEdit* edit, bool confirm,
+                          const QString& caption, const QString& progress, TSkin* skin) override {
+        auto* k = dynamic_cast<TClassDevice5294*>(&device);
+        return k ? form_.RunFirmwareUpdate(*k, edit, confirm, caption, progress, skin) : 1;
+    }
+    QRect Bounds() const override { return form_.geometry(); }
+    // No game may switch the profile under the update window.
+    void ModalOpened(QWidget* window) override {
+        IncrementModalWindows();
+        HideOverlayControls(window);
+        if (ProgramSwitch* s = form_.AutoSwitch()) s->SetShellHookActive(false, false);
+    }
+    void ModalClosed() override {
+        if (ProgramSwitch* s = form_.AutoSwitch()) s->SetShellHookActive(true, false);
+        DecrementModalWindows();
+    }
+    void PlaceEdit(TSkin* skin, const QString& element, QLineEdit* edit) override {
+        form_.Factory().PlaceOnElement(skin, element, edit, true);
+    }
+
+private:
+    TForm1& form_;
+};
+
 }  // namespace
+
+std::unique_ptr<UpdateHost> MakeUpdateHost(TForm1& form) {
+    return std::make_unique<ShellUpdateHost>(form);
+}
+
+void TForm1::RecountUpdates() {
+    if (update_) update_->RecountUpdates();
+}
 
 int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool confirm,
                               QString caption, QString progress, TSkin* skin) {
@@ -73,6 +122,7 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
             // A modal window keeps its own lock; the window below it stays as it is.
             const bool lock = ModalWindowsOpen() == 0;
             if (lock) setEnabled(false);
+            if (channel_) channel_->SetBusy(true);
             bool flashed = false;
             {
                 SkinStatusTarget status(skin, caption, progress);
@@ -80,9 +130,14 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
                 FirmwareFlasher flasher(device, image, &status);
                 flashed = flasher.FlashFirmware();
             }
+            if (channel_) channel_->SetBusy(false);
             if (lock) setEnabled(true);
             // A flash that failed is no success, whatever ran of it.
             result = flashed ? 0 : 1;
+            if (exitHeld_) {
+                exitHeld_ = false;
+                RequestExit();
+            }
         }
     } else {
         hint_->ShowHintDialog(QStringLiteral("skin_message_hint.ini"), LanguageText(220),

@@ -16,11 +16,6 @@ enum SetupMode : int {
     kSetupMacroSelect = 4,
 };
 
-// The fire dialog's mouse buttons: left, right, middle.
-int FireButtonOf(const KeyFunctionBlock& block);
-// The key a keyboard-key fire block repeats, 0 when none.
-uint16_t FireKeyOf(const KeyFunctionBlock& block);
-
 // The short label of a key that carries a shortcut, a fire function or a macro.
 QString KeyFunctionText(int mode, const MacroRecord& record);
 

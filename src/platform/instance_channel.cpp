@@ -74,7 +74,22 @@ bool InstanceChannel::Acquire() {
         return false;
     }
     lockFd_ = fd;
+    SetBusy(false);  // left by an instance that crashed
     return true;
+}
+
+void InstanceChannel::SetBusy(bool busy) {
+    QFile marker(BaseName() + QStringLiteral(".busy"));
+    if (!busy) {
+        marker.remove();
+        return;
+    }
+    if (marker.open(QIODevice::WriteOnly))
+        marker.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool InstanceChannel::PeerBusy() const {
+    return QFileInfo::exists(BaseName() + QStringLiteral(".busy"));
 }
 
 bool InstanceChannel::Listen() {

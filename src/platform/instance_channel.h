@@ -35,6 +35,11 @@ public:
     // Sends one message to the running instance, as a posted window message would be.
     Peer Post(uint32_t message, uint32_t wParam, uint32_t lParam, int timeoutMs = 1000);
 
+    // While busy (flashing the keyboard) a "Destroy" from another instance waits for this one
+    // instead of ending it by force.
+    void SetBusy(bool busy);
+    bool PeerBusy() const;
+
     // The folder that holds the lock and the socket: user-only access.
     static QString RuntimeFolder();
 

@@ -132,7 +132,14 @@ void BootLoader::Reboot() {
     if (leaving_) {
         leaving_ = false;
         keyboard_.Unplug();
-        if (!faults_.neverReturn) reboot_.Start(kRebootReturnMs);
+        if (!faults_.neverReturn) {
+            reboot_.Start(kRebootReturnMs);
+            return;
+        }
+        // Used up like the other faults; plugged in by hand, the keyboard starts the
+        // firmware it was given.
+        faults_.neverReturn = false;
+        if (const int version = FlashedVersion(); version >= 0) keyboard_.SetVersion(version);
         return;
     }
     const int version = FlashedVersion();

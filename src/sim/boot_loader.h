@@ -16,7 +16,7 @@ class VirtualKeyboard;
 struct BootLoaderFaults {
     int refuseReports = 0;     // boot reports, set or get, refused
     int corruptVerify = 0;     // this verify reply (1 = the next) returns one wrong byte
-    bool neverReturn = false;  // after a restart the keyboard stays away
+    bool neverReturn = false;  // after the next restart the keyboard stays away until plugged
 };
 
 // The keyboard's boot loader: opened by the handshake on feature report 6, it takes the

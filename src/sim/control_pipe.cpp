@@ -118,7 +118,15 @@ bool ParseControlLine(std::string_view line, ControlCommand& command, std::strin
         command.kind = Kind::Settings;
         return true;
     }
-    error = "unknown command " + Quoted(verb) + " (key, settings, reload, unplug, plug)";
+    if (verb == "fault") {
+        if (arguments != 1 || words[1] != "no-return") {
+            error = "fault takes one fault name: no-return";
+            return false;
+        }
+        command.kind = Kind::FaultNoReturn;
+        return true;
+    }
+    error = "unknown command " + Quoted(verb) + " (key, settings, reload, unplug, plug, fault)";
     return false;
 }
 
@@ -129,6 +137,8 @@ bool RunControlCommand(const ControlCommand& command, VirtualKeyboard& keyboard,
         case Kind::None: return true;
         case Kind::Unplug: keyboard.Unplug(); return true;
         case Kind::Plug: keyboard.Plug(); return true;
+        // Armed whatever the keyboard is doing: it acts at the next boot-loader restart.
+        case Kind::FaultNoReturn: keyboard.Boot().Faults().neverReturn = true; return true;
         default: break;
     }
     // What is left is the firmware's doing; it needs power and must be running.

@@ -19,7 +19,7 @@ class VirtualKeyboard;
 
 // One line of the control pipe.
 struct ControlCommand {
-    enum class Kind { None, Key, Settings, Reload, Unplug, Plug };
+    enum class Kind { None, Key, Settings, Reload, Unplug, Plug, FaultNoReturn };
     Kind kind = Kind::None;                                  // None: a blank line
     int key = 0;                                             // Key: the programmable key 0..3
     std::array<uint8_t, settings_block::kBytes> settings{};  // Settings

@@ -80,7 +80,7 @@ KeyboardFirmware::~KeyboardFirmware() {
 
 QString KeyboardFirmware::StatePath() {
     const QString path = qEnvironmentVariable("Z310_SIM_STATE");
-    return path.isEmpty() ? ExeFolder() + QStringLiteral("config/virtual-z310.bin") : path;
+    return path.isEmpty() ? SettingsFolder() + QStringLiteral("virtual-z310.bin") : path;
 }
 
 KeyboardFirmware::Memory KeyboardFirmware::FactoryImage() {

@@ -36,7 +36,7 @@ public:
     KeyboardFirmware(const KeyboardFirmware&) = delete;
     KeyboardFirmware& operator=(const KeyboardFirmware&) = delete;
 
-    // $Z310_SIM_STATE, else config/virtual-z310.bin in the program folder.
+    // $Z310_SIM_STATE, else virtual-z310.bin in the settings folder.
     static QString StatePath();
     // The memory of a new keyboard: the default profile's blocks, every other byte zero.
     static Memory FactoryImage();

@@ -58,6 +58,7 @@ TEST(ControlLineTest, GoodLines) {
         {"reload", Of(Kind::Reload)},
         {"unplug\r", Of(Kind::Unplug)},
         {"plug", Of(Kind::Plug)},
+        {"fault  no-return\r", Of(Kind::FaultNoReturn)},
         {"", Of(Kind::None)},
         {"  \r", Of(Kind::None)},
         {"settings 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 255",
@@ -98,6 +99,9 @@ TEST(ControlLineTest, BadLines) {
         {many, "22 bytes, not 23"},
         {big + " 256", "byte 21 \"256\" is not a byte value"},
         {big + " 0x100", "\"0x100\""},
+        {"fault", "one fault name: no-return"},
+        {"fault no-return now", "one fault name"},
+        {"fault never", "one fault name"},
         {"jump", "unknown command \"jump\""},
         {"KEY 1", "unknown command"},
     };

@@ -1,0 +1,99 @@
+#include "app/program_switch.h"
+
+#include <unistd.h>
+
+#include <QMetaObject>
+
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "device/class_device.h"
+#include "platform/x11/window_watch.h"
+
+namespace z310 {
+
+namespace {
+constexpr uint32_t kProfileMask = 0xFF;
+constexpr int kDeviceShift = 8;
+}  // namespace
+
+ProgramSwitch::ProgramSwitch(DeviceRegistry& registry, IdentityOf identityOf)
+    : registry_(registry), identityOf_(std::move(identityOf)) {
+    if (!identityOf_)
+        identityOf_ = [](pid_t pid, ProgramIdentity& identity) {
+            return ReadProgramIdentity(pid, identity);
+        };
+}
+
+ProgramSwitch::~ProgramSwitch() = default;
+
+void ProgramSwitch::SetShellHookActive(bool active, bool remember) {
+    if (remember) {
+        Shell().ShellHookWanted = active;
+        return;
+    }
+    if (!active)
+        ++pauses_;
+    else if (pauses_ > 0)
+        --pauses_;
+}
+
+bool ProgramSwitch::Active() const {
+    return Shell().ShellHookWanted && pauses_ == 0 && !(held_ && held_());
+}
+
+bool ProgramSwitch::WatchDisplay(const QString& displayName) {
+    watch_ = X11WindowWatch::Open(displayName);
+    if (!watch_) return false;
+    watch_->Start([this](unsigned long w, pid_t pid) { WindowCreated(w, pid); },
+                  [this](unsigned long w) { WindowDestroyed(w); });
+    return true;
+}
+
+void ProgramSwitch::WindowCreated(unsigned long window, pid_t pid) {
+    if (!Active() || pid <= 0 || pid == getpid()) return;
+    ProgramIdentity identity;
+    if (!identityOf_(pid, identity)) return;
+    for (int d = 0; d < registry_.Count(); ++d) {
+        const TClassDevice* device = registry_.Device(d);
+        if (!device || !device->IsUsable(false)) continue;
+        for (int p = 0; p < TClassDevice::kProfileCount; ++p) {
+            if (!ProgramMatches(device->ProgramPath(p), identity)) continue;
+            matchedWindows_[window].insert(d);
+            Post(static_cast<uint32_t>(p) | static_cast<uint32_t>(d) << kDeviceShift);
+        }
+    }
+}
+
+void ProgramSwitch::WindowDestroyed(unsigned long window) {
+    const auto it = matchedWindows_.find(window);
+    if (it == matchedWindows_.end()) return;
+    const std::set<int> devices = it->second;
+    matchedWindows_.erase(it);
+    for (int d : devices) {
+        bool another = false;
+        for (const auto& [w, ds] : matchedWindows_) another = another || ds.count(d);
+        const TClassDevice* device = registry_.Device(d);
+        if (another || !device || !Active()) continue;
+        Post(static_cast<uint32_t>(device->homeProfile) | static_cast<uint32_t>(d) << kDeviceShift);
+    }
+}
+
+void ProgramSwitch::Post(uint32_t profileAndDevice) {
+    // The switch runs after the notification has returned, never inside another handler.
+    QMetaObject::invokeMethod(
+        &context_, [this, profileAndDevice] { OnShellProfile(profileAndDevice); },
+        Qt::QueuedConnection);
+}
+
+void ProgramSwitch::OnShellProfile(uint32_t profileAndDevice) {
+    const int profile = static_cast<int>(profileAndDevice & kProfileMask);
+    const int d = static_cast<int>((profileAndDevice >> kDeviceShift) & kProfileMask);
+    if (profile >= TClassDevice::kProfileCount || d >= registry_.Count()) return;
+    TClassDevice* device = registry_.Device(d);
+    if (!device || !device->IsUsable(false)) return;
+    registry_.SwitchProfile(profile, d);
+    device->ApplyProfile(false);
+    registry_.SendHeartbeats(d);
+}
+
+}  // namespace z310

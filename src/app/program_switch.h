@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/program_identity.h"
+
+namespace z310 {
+
+class DeviceRegistry;
+class X11WindowWatch;
+
+// Switches a device to the profile whose program just opened a top-level window, and back
+// to the device's home profile when the last window of such a program is gone.
+class ProgramSwitch {
+public:
+    using IdentityOf = std::function<bool(pid_t pid, ProgramIdentity& identity)>;
+    // Whether the program may not switch now (busy interface).
+    using Held = std::function<bool()>;
+
+    explicit ProgramSwitch(DeviceRegistry& registry, IdentityOf identityOf = {});
+    ~ProgramSwitch();
+
+    // With remember the wanted state becomes active; switching on gives the wanted state.
+    // Pauses without remember nest: each off needs its on.
+    void SetShellHookActive(bool active, bool remember);
+    bool Active() const;
+    void SetHeld(Held held) { held_ = std::move(held); }
+
+    // Watches the X display's top-level windows; false when there is no X display.
+    bool WatchDisplay(const QString& displayName = QString());
+
+    void WindowCreated(unsigned long window, pid_t pid);
+    void WindowDestroyed(unsigned long window);
+
+    // The posted switch: profile bits 0-7, device index bits 8-15. Stale ones are ignored.
+    void OnShellProfile(uint32_t profileAndDevice);
+
+private:
+    void Post(uint32_t profileAndDevice);
+
+    DeviceRegistry& registry_;
+    IdentityOf identityOf_;
+    Held held_;
+    int pauses_ = 0;
+    // Windows of matched programs and the devices they switched.
+    std::map<unsigned long, std::set<int>> matchedWindows_;
+    std::unique_ptr<X11WindowWatch> watch_;
+    QObject context_;
+};
+
+}  // namespace z310

@@ -1,0 +1,191 @@
+#include "editor/edit_form.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "app/control_factory.h"
+#include "app/folders.h"
+#include "app/hint_dialog.h"
+#include "lang/language.h"
+#include "skin/skin.h"
+
+namespace z310 {
+
+namespace {
+
+constexpr int kAlignCentre = 0;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
+                   kButtonDisabled = 0x4B4B4B;
+constexpr int kButtonSize = 12;
+
+constexpr const char* kAnswerNames[] = {"Ok", "Cancel", "Exit"};
+constexpr int kAnswers[] = {TFormEdit::kResultOk, TFormEdit::kResultCancel,
+                            TFormEdit::kResultCancel};
+
+const QString kNameHost = QStringLiteral("Profile name");
+const QString kExeHost = QStringLiteral("Gaming path to executeable");
+const QString kBrowser = QStringLiteral("browser");
+
+// The edits of the form never offer their context menu.
+class PlainEdit final : public QLineEdit {
+public:
+    explicit PlainEdit(QWidget* parent) : QLineEdit(parent) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+QStringList ProgramChooserFilters() {
+    return {QStringLiteral("Programs (*)"), QStringLiteral("EXE (*.exe *.EXE)")};
+}
+
+TFormEdit::TFormEdit(ControlFactory& factory, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      factory_(factory),
+      skinFolder_(z310::SkinFolder()),
+      image_(new TSkinImage(this)),
+      nameEdit_(new PlainEdit(this)),
+      exeEdit_(new PlainEdit(this)) {
+    setWindowTitle(QStringLiteral("FormEdit"));
+    image_->move(0, 0);
+    nameEdit_->hide();
+    exeEdit_->hide();
+}
+
+TFormEdit::~TFormEdit() = default;
+
+void TFormEdit::SetUiFont(const QString& face, int charset) {
+    fontFace_ = face;
+    charset_ = charset;
+}
+
+bool TFormEdit::LoadSkin(const QString& file) {
+    HideOverlayControls(this);
+    DestroySkin(skin_);
+    skin_ = CreateSkinOnImage(
+        skinFolder_, file, this, image_,
+        [this](TSkin*, TSkinButton* element) { OnSkinClick(element); }, 0, 0);
+    if (skin_ && !fontFace_.isEmpty()) skin_->SetSkinFont(fontFace_, charset_, false);
+    return skin_ != nullptr;
+}
+
+void TFormEdit::FreeSkin() {
+    DestroySkin(skin_);
+}
+
+void TFormEdit::Place(const QRect& rect) {
+    if (!skin_) return;
+    if (rect.width() > 0 && rect.height() > 0) {
+        skin_->PlaceWindow(rect.left(), rect.top(), rect.left() + rect.width(),
+                           rect.top() + rect.height(), false, kWhite);
+        return;
+    }
+    QRect over;
+    if (parentWidget())
+        over = parentWidget()->geometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        over = screen->geometry();
+    skin_->PlaceWindow(over.left(), over.top(), over.left() + over.width(),
+                       over.top() + over.height(), true, kWhite);
+}
+
+void TFormEdit::SetButtonCaption(const char* element, int text) {
+    skin_->SetCaptionColors4(QString::fromLatin1(element), LanguageText(text), kAlignCentre,
+                             kButtonSize, kFontBold, kButtonNormal, kButtonOver, kButtonDown,
+                             kButtonDisabled);
+}
+
+void TFormEdit::SetLabel(const char* element, const QString& text, int align, int size, bool bold) {
+    skin_->SetCaptionFont(QString::fromLatin1(element), text, align, size, kWhite,
+                          bold ? kFontBold : 0);
+}
+
+void TFormEdit::PlaceEdits() {
+    for (const auto& [host, edit] : {std::pair{kNameHost, nameEdit_}, {kExeHost, exeEdit_}}) {
+        skin_->SetText(host, QString());
+        if (factory_.PlaceOnElement(skin_.get(), host, edit, false)) edit->show();
+    }
+}
+
+int TFormEdit::RunModal() {
+    skin_->ResetMouse();
+    skin_->Flush(true);
+    const int answer = exec();
+    HideOverlayControls(this);
+    FreeSkin();
+    // Without a window manager nobody hands the focus back, and the skin below ignores the
+    // clicks of an inactive window.
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible()) owner->activateWindow();
+    return answer;
+}
+
+void TFormEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QLineEdit* first = nameEdit_->isVisible() ? nameEdit_ : exeEdit_;
+    if (first->isVisible() && first->isEnabled()) {
+        first->setFocus();
+        first->selectAll();
+    }
+}
+
+void TFormEdit::OnSkinClick(TSkinButton* element) {
+    if (!element) return;
+    const int index =
+        IndexOfName(element->name, kAnswerNames, static_cast<int>(std::size(kAnswerNames)));
+    if (index >= 0) {
+        done(kAnswers[index]);
+        return;
+    }
+    if (element->name == kBrowser) {
+        ChooseProgram();
+        return;
+    }
+    OnElement(element);
+}
+
+void TFormEdit::ChooseProgram() {
+    QString chosen;
+    if (programChooser) {
+        chosen = programChooser(chooserFile_);
+    } else {
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(ProgramChooserFilters());
+        if (!chooserFile_.isEmpty()) dialog.selectFile(chooserFile_);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front();
+    }
+    if (chosen.isEmpty()) return;
+    const QFileInfo info(chosen);
+    // A game run through a compatibility layer is a plain .exe file, not executable itself.
+    if (!info.isFile() || !(info.isExecutable() ||
+                            info.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0))
+        return;
+    exeEdit_->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+    OnProgramChosen();
+}
+
+void TFormEdit::keyPressEvent(QKeyEvent* event) {
+    // Only the skin's buttons answer: Enter and Escape belong to the edits.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormEdit::reject() {
+    done(kResultCancel);
+}
+
+}  // namespace z310

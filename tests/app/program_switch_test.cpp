@@ -1,0 +1,131 @@
+#include "app/program_switch.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include "app/registry.h"
+#include "app/shell_state.h"
+#include "device/class_device.h"
+#include "program_fixture.h"
+
+namespace z310 {
+namespace {
+
+constexpr pid_t kGamePid = 4242;
+constexpr pid_t kOtherPid = 4343;
+
+// The whole program with the virtual keyboard; windows and processes are told by the test.
+class ProgramSwitchTest : public test::ProgramWindowTest {
+protected:
+    void SetUp() override {
+        test::ProgramWindowTest::SetUp();
+        device_ = Registry().Current();
+        ASSERT_NE(device_, nullptr);
+        ASSERT_TRUE(device_->IsUsable(false));
+        switch_ =
+            std::make_unique<ProgramSwitch>(Registry(), [this](pid_t pid, ProgramIdentity& id) {
+                const auto it = programs_.find(pid);
+                if (it == programs_.end()) return false;
+                id = it->second;
+                return true;
+            });
+        programs_[kGamePid] = ProgramIdentity{"/opt/games/Racer", {}, {}};
+        programs_[kOtherPid] = ProgramIdentity{"/usr/bin/other", {}, {}};
+        programs_[getpid()] = ProgramIdentity{"/usr/bin/self", {}, {}};
+    }
+    void TearDown() override {
+        switch_.reset();
+        test::ProgramWindowTest::TearDown();
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    TClassDevice* device_ = nullptr;
+    std::unique_ptr<ProgramSwitch> switch_;
+    std::map<pid_t, ProgramIdentity> programs_;
+};
+
+TEST_F(ProgramSwitchTest, WhichWindowsSwitch) {
+    const struct {
+        const char* what;
+        QString path3;  // profile 3's program path
+        pid_t pid;
+        bool wanted;
+        int expected;  // active profile afterwards
+    } cases[] = {
+        {"matching program", "/opt/games/Racer", kGamePid, true, 2},
+        {"letter case differs", "/OPT/games/racer", kGamePid, true, 2},
+        {"another program", "/opt/games/Racer", kOtherPid, true, 0},
+        {"empty path", "", kOtherPid, true, 0},
+        {"our own window", "/usr/bin/self", getpid(), true, 0},
+        {"no usable device: hook not wanted", "/opt/games/Racer", kGamePid, false, 0},
+        {"process that cannot be read", "/opt/games/Racer", 999999, true, 0},
+    };
+    unsigned long window = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Registry().SwitchProfile(0, Registry().currentDevice);
+        device_->ApplyProfile(true);
+        device_->SetProgramPath(2, c.path3);
+        Shell().ShellHookWanted = c.wanted;
+        switch_->WindowCreated(++window, c.pid);
+        Settle();
+        EXPECT_EQ(device_->activeProfile, c.expected);
+        EXPECT_EQ(device_->homeProfile, 0) << "a switch leaves the home profile";
+    }
+}
+
+TEST_F(ProgramSwitchTest, TwoProfilesNamingOneProgramEndOnTheHigherOne) {
+    device_->SetProgramPath(1, "/opt/games/Racer");
+    device_->SetProgramPath(3, "/opt/games/Racer");
+    switch_->WindowCreated(7, kGamePid);
+    Settle();
+    EXPECT_EQ(device_->activeProfile, 3);
+}
+
+TEST_F(ProgramSwitchTest, TheHomeProfileComesBackWithTheLastWindowOfTheProgram) {
+    device_->SetProgramPath(2, "/opt/games/Racer");
+    switch_->WindowCreated(7, kGamePid);
+    switch_->WindowCreated(8, kGamePid);
+    switch_->WindowCreated(9, kOtherPid);
+    Settle();
+    ASSERT_EQ(device_->activeProfile, 2);
+    switch_->WindowDestroyed(9);
+    switch_->WindowDestroyed(7);
+    Settle();
+    EXPECT_EQ(device_->activeProfile, 2) << "a window of the program is still there";
+    switch_->WindowDestroyed(8);
+    Settle();
+    EXPECT_EQ(device_->activeProfile, 0);
+}
+
+TEST_F(ProgramSwitchTest, PausesNestAndRememberedStateWins) {
+    device_->SetProgramPath(2, "/opt/games/Racer");
+    switch_->SetShellHookActive(false, false);
+    switch_->SetShellHookActive(false, false);
+    switch_->SetShellHookActive(true, false);
+    EXPECT_FALSE(switch_->Active());
+    switch_->WindowCreated(7, kGamePid);
+    Settle();
+    EXPECT_EQ(device_->activeProfile, 0) << "paused by a dialog";
+    switch_->SetShellHookActive(true, false);
+    EXPECT_TRUE(switch_->Active());
+    switch_->SetShellHookActive(false, true);
+    EXPECT_FALSE(switch_->Active());
+    switch_->SetShellHookActive(true, true);
+    EXPECT_TRUE(switch_->Active());
+}
+
+TEST_F(ProgramSwitchTest, StaleSwitchMessagesAreIgnored) {
+    for (uint32_t message : {5u, 0x0100u | 1u, 0xFFu}) {
+        switch_->OnShellProfile(message);
+        EXPECT_EQ(device_->activeProfile, 0) << message;
+    }
+    switch_->OnShellProfile(4);
+    EXPECT_EQ(device_->activeProfile, 4);
+}
+
+}  // namespace
+}  // namespace z310

@@ -1,0 +1,96 @@
+// Automatic profile switching of the real program under an X server without a window
+// manager: another program's window comes and goes.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstring>
+
+#include "base/utf16le.h"
+#include "model/profile_record.h"
+#include "sim/keyboard_firmware.h"
+#include "window_fixture.h"
+
+namespace z310 {
+namespace {
+
+constexpr uint8_t kBrightnessOfProfile1 = 1;
+constexpr uint8_t kBrightnessOfProfile3 = 3;
+
+class ProgramSwitchWindowTest : public test::WindowTest {
+protected:
+    void SetUp() override {}
+    // Like Start, for a program that shows no window.
+    void StartHidden() {
+        const QString exe = folder_.filePath("z310-config");
+        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
+        QDir().mkpath(Config());
+        test::WriteAll(folder_.path() + "/config/config_main.ini", "[Setting]\r\nLanguage=0\r\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("Z310_SIM_TRACE", Trace());
+        env.insert("Z310_SIM_STATE", State());
+        program_.setProcessEnvironment(env);
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program_.start(exe, {"Simulate", "Hide"});
+        ASSERT_TRUE(program_.waitForStarted(5000));
+        ASSERT_TRUE(test::WaitFor([&] { return QFileInfo(Trace()).size() > 0; }, 10000));
+        ASSERT_TRUE(WaitForQuietTrace());
+    }
+    static ProfileRecord WriteProfile(const QString& path, int index, uint8_t brightness,
+                                      const QString& program) {
+        ProfileRecord record;
+        BuildDefaultRecord(record, index);
+        record.settingsBlock[settings_block::kBrightness] = brightness;
+        WriteUtf16Le(record.programPath.data(), kPathUnits, program.toStdU16String());
+        RefreshRecordBlockImages(record);
+        SealRecord(record);
+        test::WriteAll(path,
+                       QByteArray(reinterpret_cast<const char*>(&record), ProfileRecord::kSize));
+        return record;
+    }
+    // The keyboard starts out running profile 1.
+    void WriteKeyboardMemory(const ProfileRecord& profile1) const {
+        sim::KeyboardFirmware::Memory memory = sim::KeyboardFirmware::FactoryImage();
+        std::memcpy(memory.data(), profile1.settingsBlock.data(), profile1.settingsBlock.size());
+        test::WriteAll(State(), QByteArray(reinterpret_cast<const char*>(memory.data()),
+                                           static_cast<qsizetype>(memory.size())));
+    }
+    // The brightness the keyboard's settings block holds, once it is the wanted one.
+    bool KeyboardBrightnessBecomes(uint8_t wanted) const {
+        return test::WaitFor(
+            [&] {
+                const QByteArray memory = test::ReadAll(State());
+                return memory.size() == qsizetype(sim::KeyboardFirmware::Memory().size()) &&
+                       uint8_t(memory[settings_block::kBrightness]) == wanted;
+            },
+            10000);
+    }
+};
+
+TEST_F(ProgramSwitchWindowTest, AnotherProgramsWindowSwitchesToItsProfileAndBack) {
+    // A copy of an ordinary X program that does not set _NET_WM_PID.
+    const QString game = folder_.filePath("games/Racer");
+    QDir().mkpath(folder_.filePath("games"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/typing_target"), game));
+    QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(Config());
+    WriteKeyboardMemory(
+        WriteProfile(Config() + "Default1.Z310", 0, kBrightnessOfProfile1, QString()));
+    // Letter case differs from the real path: matching ignores it.
+    WriteProfile(Config() + "Default3.Z310", 2, kBrightnessOfProfile3,
+                 game.toUpper().replace(folder_.path().toUpper(), folder_.path()));
+    StartHidden();
+    ASSERT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+
+    QProcess target;
+    target.start(game, {folder_.filePath("typed.txt")});
+    ASSERT_TRUE(target.waitForStarted(5000));
+    EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
+    target.kill();
+    target.waitForFinished(5000);
+    EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+}
+
+}  // namespace
+}  // namespace z310

@@ -1,0 +1,85 @@
+// The shortcut and fire dialogs of the real program under the test command's X server:
+// opened from the key-function menu of a programmable key, clicked at their skin elements,
+// typed into with real key events, and checked in the virtual keyboard's memory.
+#include <cstring>
+
+#include "../app/window_fixture.h"
+#include "macro/macro_record.h"
+#include "model/profile_record.h"
+#include "sim/keyboard_firmware.h"
+
+namespace z310 {
+namespace {
+
+using test::SkinLayout;
+
+constexpr int kKeyBlocksAddress = 384;
+constexpr uint16_t kKeyQ = 0x14;
+
+class SetupWindowX11Test : public test::WindowTest {
+protected:
+    QPoint PageAt() const { return main_.Rect("Page Pos").topLeft(); }
+    // The key-function menu of programmable key 1, walked with the arrow keys.
+    void ChooseKeyFunction(int downs) {
+        Click(MainWindow(), main_.Centre("Page3"));
+        Click(MainWindow(), PageAt() + assignment_.Centre("Macro Button1"));
+        for (int i = 0; i < downs; ++i) test::Output("xdotool", {"key", "Down"});
+        test::Output("xdotool", {"key", "Return"});
+    }
+    // The visible setup window (a dialog carries no process id of its own), empty for none.
+    static QString SetupWindow() {
+        return test::Output("xdotool", {"search", "--onlyvisible", "--name", "^FormSetup$"})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    }
+    KeyFunctionBlock KeyBlockWhen(int key, const std::function<bool(const KeyFunctionBlock&)>& ok) {
+        KeyFunctionBlock block;
+        test::WaitFor(
+            [&] {
+                const QByteArray memory = test::ReadAll(State());
+                if (memory.size() != qsizetype(sim::KeyboardFirmware::Memory().size()))
+                    return false;
+                std::memcpy(block.bytes.data(),
+                            memory.constData() + kKeyBlocksAddress + key * KeyBlockImage::kSize,
+                            KeyFunctionBlock::kSize);
+                return ok(block);
+            },
+            5000);
+        return block;
+    }
+
+    SkinLayout assignment_{"Z310/skin_assignment.ini"};
+    SkinLayout shortcut_{"skin_shortcut.ini"};
+};
+
+// "Combo Key" is the eighth entry a keyboard's key menu shows.
+constexpr int kDownsToShortcut = 8;
+
+TEST_F(SetupWindowX11Test, ACtrlShiftQShortcutReachesTheKeyboard) {
+    ChooseKeyFunction(kDownsToShortcut);
+    QString dialog;
+    ASSERT_TRUE(test::WaitFor([&] { return !(dialog = SetupWindow()).isEmpty(); }, 5000));
+    Click(dialog, shortcut_.Centre("Ctrl"));
+    Click(dialog, shortcut_.Centre("Shift"));
+    Click(dialog, shortcut_.Centre("Single Key"));
+    test::Output("xdotool", {"key", "q"});
+    QThread::msleep(300);
+    Click(dialog, shortcut_.Centre("Ok"));
+    ASSERT_TRUE(test::WaitFor([&] { return SetupWindow().isEmpty(); }, 5000));
+    // The main window's first click after a modal window only re-arms its skin.
+    Click(MainWindow(), main_.Centre("Page3"));
+    Click(MainWindow(), main_.Centre("Apply"));
+    ASSERT_TRUE(WaitForQuietTrace());
+    const KeyFunctionBlock want =
+        MakeKeyFunctionBlock(3, 0x13, 0, 5, {0x0100, 0x0200, 0, 0, kKeyQ});
+    const KeyFunctionBlock got = KeyBlockWhen(
+        0, [&](const KeyFunctionBlock& b) { return b.TypeByte() == 3 && SameEvents(b, want); });
+    EXPECT_EQ(got.TypeByte(), 3);
+    EXPECT_EQ(got.FunctionId(), 0x13);
+    EXPECT_EQ(got.RepeatCount(), 0);
+    ASSERT_EQ(got.EventCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(got.Event(i), want.Event(i)) << i;
+}
+
+}  // namespace
+}  // namespace z310
