@@ -139,8 +139,9 @@ TEST_F(UpdateWindowTest, OlderKeyboardIsCountedListedAndFlashed) {
         << "the update element still shows a count";
 }
 
-// Disabled: after the failed restart, "plug" on the control pipe brings no new connection
-// (no output report follows and the count stays); see the update issue's note.
+// Disabled: plugged in by hand after the failed restart, the virtual keyboard reports its old
+// firmware version, so the program rightly synchronises nothing; enabled again once the
+// keyboard keeps the flashed version on that path.
 TEST_F(UpdateWindowTest, DISABLED_KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
     Start({"Simulate"});
     Send("fault no-return\n");
