@@ -1,8 +1,6 @@
 #include "app/hint_dialog.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include "app/control_factory.h"
 #include "app/folders.h"
@@ -105,13 +103,7 @@ int TFormHint::ShowHintDialog(const QString& skinFile, const QString& message, c
 }
 
 void TFormHint::Place() {
-    QRect over;
-    if (placement_)
-        over = placement_->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->geometry();
-    skin_->PlaceWindow(over.left(), over.top(), over.left() + over.width(),
-                       over.top() + over.height(), true, kWhite);
+    skin_->CentreOver(placement_, kWhite);
 }
 
 void TFormHint::ConfigureElements(const QString& message, const QString& title,

@@ -4,9 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include "app/control_factory.h"
 #include "app/folders.h"
@@ -88,13 +86,7 @@ void TFormEdit::Place(const QRect& rect) {
                            rect.top() + rect.height(), false, kWhite);
         return;
     }
-    QRect over;
-    if (parentWidget())
-        over = parentWidget()->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->geometry();
-    skin_->PlaceWindow(over.left(), over.top(), over.left() + over.width(),
-                       over.top() + over.height(), true, kWhite);
+    skin_->CentreOver(parentWidget(), kWhite);
 }
 
 void TFormEdit::SetButtonCaption(const char* element, int text) {

@@ -1,11 +1,9 @@
 #include "macro/setup_window.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScreen>
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
@@ -117,13 +115,7 @@ void TFormSetup::SetUiFont(const QString& face, int charset) {
 }
 
 void TFormSetup::Place() {
-    QRect over;
-    if (placement_)
-        over = placement_->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->geometry();
-    skin_->PlaceWindow(over.left(), over.top(), over.left() + over.width(),
-                       over.top() + over.height(), true, kWhite);
+    skin_->CentreOver(placement_, kWhite);
 }
 
 void TFormSetup::SetCommonCaptions() {

@@ -629,6 +629,16 @@ void TSkin::HidePage() {
     if (image_) image_->hide();
 }
 
+void TSkin::CentreOver(const QWidget* window, uint32_t keyColour) {
+    QRect over;
+    if (window)
+        over = window->geometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        over = screen->geometry();
+    PlaceWindow(over.left(), over.top(), over.left() + over.width(), over.top() + over.height(),
+                true, keyColour);
+}
+
 void TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, uint32_t keyColour) {
     if (!owner_) return;
     if (right > left && bottom > top && image_) {

@@ -194,6 +194,8 @@ public:
     void BringToFront();
     void FireEvent(const QString& name);
     void PlaceWindow(int left, int top, int right, int bottom, bool centre, uint32_t keyColour);
+    // Centred over a window, or over the primary screen without one.
+    void CentreOver(const QWidget* window, uint32_t keyColour);
 
     // The mouse step, in image coordinates.
     void ProcessMouse(int x, int y, bool down, bool active);
