@@ -6,6 +6,7 @@
 #include "base/wait.h"
 #include "device/class_device.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "update/update_host.h"
@@ -43,8 +44,6 @@ const ElementLook kFirmwareElements[] = {
 constexpr int kProgressMax = 100;
 
 // Said beside the warning; the language tables have no text for these.
-const char kExitHeldText[] = "The program ends as soon as the update has finished. Please wait.";
-const char kFailedText[] = "Not updated. Plug the keyboard in again and run the update again.";
 
 QString TextOf(int index) {
     return index == kNoText ? QString() : LanguageText(index);
@@ -92,14 +91,14 @@ void TFormUpdate::SetHintText(const QString& extra) {
 }
 
 void TFormUpdate::ShowExitHeld() {
-    if (flashing_) SetHintText(QString::fromLatin1(kExitHeldText));
+    if (flashing_) SetHintText(OwnLanguageText(OwnText::ExitHeldWhileFlashing));
 }
 
 bool TFormUpdate::TellOutcome(int result) {
     const TSkinButton* state = firmwarePage_ ? firmwarePage_->FindButton(kState) : nullptr;
     // The loader always leaves a state text; without one nothing was sent to the device.
     const bool loaderRan = state && !state->caption.isEmpty();
-    if (result != 0 && loaderRan) SetHintText(QString::fromLatin1(kFailedText));
+    if (result != 0 && loaderRan) SetHintText(OwnLanguageText(OwnText::UpdateFailedTryAgain));
     return loaderRan;
 }
 

@@ -212,6 +212,21 @@ TEST_F(FirmwareFlashTest, KeyboardThatNeverReturnsFailsAfter30Seconds) {
     EXPECT_FALSE(keyboard->IsOpen());
 }
 
+TEST_F(FirmwareFlashTest, KeyboardPluggedInByHandAfterAFailedRestartRunsTheNewFirmware) {
+    {
+        FirmwareUpdateScope scope(*keyboard);
+        FirmwareFlasher flasher(*keyboard, *image, &status);
+        rig.keyboard().Boot().Faults().neverReturn = true;
+        ASSERT_FALSE(flasher.FlashFirmware());
+    }
+    rig.keyboard().Plug();
+    for (int i = 0; i < 10 && !keyboard->IsOpen(); ++i) rig.Pump();
+    EXPECT_EQ(rig.keyboard().Version(), 6);
+    ASSERT_TRUE(keyboard->IsOpen());
+    EXPECT_EQ(keyboard->firmwareVersion, 6);
+    EXPECT_TRUE(keyboard->supported);
+}
+
 TEST_F(FirmwareFlashTest, KeyboardGoneDuringWriteEndsTheUpdate) {
     FirmwareUpdateScope scope(*keyboard);
     FirmwareFlasher flasher(*keyboard, *image, &status);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lang/language.h"
+#include "lang/own_texts.h"
 
 namespace z310 {
 namespace {
@@ -63,6 +64,25 @@ TEST(TextTables, EnglishKeepsItsOwnWording) {
     EXPECT_EQ(LanguageText(284),
               QStringLiteral("There are some errors in the device hardware, please contact the "
                              "dealer!"));
+}
+
+TEST(OwnTexts, FollowTheActiveTableAndFallBackToEnglish) {
+    const OwnText texts[] = {OwnText::ExitHeldWhileFlashing, OwnText::UpdateFailedTryAgain};
+    SetActiveTable(-1);
+    const QString english = OwnLanguageText(OwnText::UpdateFailedTryAgain);
+    EXPECT_TRUE(english.startsWith("Not updated."));
+    for (const OwnText text : texts) {
+        QStringList seen;
+        for (int language = 0; language < kLanguageCount; ++language) {
+            SetActiveTable(language);
+            const QString shown = OwnLanguageText(text);
+            EXPECT_FALSE(shown.isEmpty()) << language;
+            EXPECT_FALSE(seen.contains(shown)) << "untranslated in table " << language;
+            seen << shown;
+        }
+    }
+    SetActiveTable(kLanguageEnglish);
+    EXPECT_EQ(OwnLanguageText(OwnText::UpdateFailedTryAgain), english);
 }
 
 }  // namespace

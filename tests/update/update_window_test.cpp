@@ -139,10 +139,7 @@ TEST_F(UpdateWindowTest, OlderKeyboardIsCountedListedAndFlashed) {
         << "the update element still shows a count";
 }
 
-// Disabled: plugged in by hand after the failed restart, the virtual keyboard reports its old
-// firmware version, so the program rightly synchronises nothing; enabled again once the
-// keyboard keeps the flashed version on that path.
-TEST_F(UpdateWindowTest, DISABLED_KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
+TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
     Start({"Simulate"});
     Send("fault no-return\n");
     Click(MainWindow(), main_.Centre("Update Tool"));

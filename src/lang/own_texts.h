@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace z310 {
+
+// Texts of this program that the language tables do not carry, in the same four languages.
+enum class OwnText {
+    ExitHeldWhileFlashing,
+    UpdateFailedTryAgain,
+};
+
+// In the active table's language; English when no table is active.
+QString OwnLanguageText(OwnText text);
+
+}  // namespace z310
