@@ -7,6 +7,7 @@
 #include "base/plain_message.h"
 #include "device/class_device.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "macro/key_function_text.h"
 #include "model/key_caption.h"
 #include "platform/launcher.h"
@@ -285,8 +286,7 @@ void RunKeyAction(TClassDevice& device, uint8_t action) {
         if (!typer.Available()) {
             static bool told = false;
             if (!told)
-                ShowPlainMessage(QStringLiteral(
-                    "Typing a key's text needs an X11 session; the text was not typed."));
+                ShowPlainMessage(OwnLanguageText(OwnText::TypingNeedsX11));
             told = true;
             return;
         }

@@ -15,6 +15,7 @@
 #include "editor/entry_dialog.h"
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
+#include "lang/own_texts.h"
 #include "model/profile_store.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
@@ -83,8 +84,7 @@ void TForm1::StartProgramSwitch() {
     profileForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     lightSyncForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     if (!programSwitch_->WatchDisplay())
-        ShowPlainMessage(QStringLiteral(
-            "Automatic profile switching needs an X11 session (or XWayland); it is off."));
+        ShowPlainMessage(OwnLanguageText(OwnText::SwitchingNeedsX11));
 }
 
 void TForm1::StopProgramSwitch() {

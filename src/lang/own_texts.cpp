@@ -23,14 +23,42 @@ constexpr Translations kUpdateFailed{
     u"未更新。請重新插入鍵盤，然後再次執行更新。",
     u"Não atualizado. Conecte o teclado novamente e execute a atualização outra vez.",
 };
+constexpr Translations kMacroNotWritten{
+    u"The macro could not be written to %1.",
+    u"无法将宏写入 %1。",
+    u"無法將巨集寫入 %1。",
+    u"Não foi possível gravar a macro em %1.",
+};
+constexpr Translations kMacroImportRefused{
+    u"%1 is not a macro file or is damaged; nothing was imported.",
+    u"%1 不是宏文件或已损坏；未导入任何内容。",
+    u"%1 不是巨集檔案或已損毀；未匯入任何內容。",
+    u"%1 não é um arquivo de macro ou está danificado; nada foi importado.",
+};
+constexpr Translations kTypingNeedsX11{
+    u"Typing a key's text needs an X11 session; the text was not typed.",
+    u"键入按键文字需要 X11 会话；文字未键入。",
+    u"輸入按鍵文字需要 X11 工作階段；文字未輸入。",
+    u"Digitar o texto de uma tecla requer uma sessão X11; o texto não foi digitado.",
+};
+constexpr Translations kSwitchingNeedsX11{
+    u"Automatic profile switching needs an X11 session (or XWayland); it is off.",
+    u"自动切换配置文件需要 X11 会话（或 XWayland）；已关闭。",
+    u"自動切換設定檔需要 X11 工作階段（或 XWayland）；已關閉。",
+    u"A troca automática de perfil requer uma sessão X11 (ou XWayland); está desativada.",
+};
 // clang-format on
 
 const Translations& TranslationsOf(OwnText text) {
     switch (text) {
         case OwnText::ExitHeldWhileFlashing: return kExitHeld;
-        case OwnText::UpdateFailedTryAgain: break;
+        case OwnText::UpdateFailedTryAgain: return kUpdateFailed;
+        case OwnText::MacroNotWritten: return kMacroNotWritten;
+        case OwnText::MacroImportRefused: return kMacroImportRefused;
+        case OwnText::TypingNeedsX11: return kTypingNeedsX11;
+        case OwnText::SwitchingNeedsX11: break;
     }
-    return kUpdateFailed;
+    return kSwitchingNeedsX11;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ namespace z310 {
 enum class OwnText {
     ExitHeldWhileFlashing,
     UpdateFailedTryAgain,
+    MacroNotWritten,     // %1: the file
+    MacroImportRefused,  // %1: the file
+    TypingNeedsX11,
+    SwitchingNeedsX11,
 };
 
 // In the active table's language; English when no table is active.
