@@ -37,6 +37,7 @@
 #include "skin/skin_hint.h"
 #include "skin/skin_menu.h"
 #include "update/update_host.h"
+#include "skin/skin_scroll_bar.h"
 #include "update/update_window.h"
 
 namespace z310 {
@@ -180,14 +181,16 @@ void TForm1::InstallSetupDialog() {
     };
     services.skinFolder = SkinFolder();
     setup_ = std::make_unique<TFormSetup>(this, std::move(services));
+    services.ask = [this](const QString& skinFile, const QString& message) {
+        constexpr int kTextMacroManager = 54;
+        return hint_->ShowHintDialog(skinFile, message, LanguageText(kTextMacroManager),
+                                     QString()) == TFormHint::kResultOk;
+    };
     keyMenu_->SetSetupDialog([this](const QString& skinFile, int mode, MacroRecord& working) {
+    SetScrollBarPicture(SkinFolder() + QStringLiteral("ScrollBar.bmp"));
         IncrementModalWindows();
         const int result = setup_->RunSetupDialog(skinFile, mode, working);
         DecrementModalWindows();
-        if (result == TFormSetup::kResultCancel && mode > kSetupKeyboardFire)
-            NotAvailable(keyMenu_->Caption(mode == kSetupMacroManager
-                                               ? KeyFunctionItem::MacroManagement
-                                               : KeyFunctionItem::MacroSelect));
         return result;
     });
 }

@@ -7,6 +7,7 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
+#include "macro/macro_lists.h"
 #include "skin/key_codes.h"
 #include "skin/skin.h"
 
@@ -53,10 +54,22 @@ TFormSetup::TFormSetup(QWidget* placement, SetupServices services)
     setWindowTitle(QStringLiteral("FormSetup"));
     image_->move(0, 0);
     CreateControls();
+    CreateMacroControls();
+    NewMacroRecord(insertSettings_);
+    SetMacroListView(this);
 }
 
 TFormSetup::~TFormSetup() {
+    SetMacroListView(nullptr);
     SetKeyboardCapture(false);
+}
+
+const MacroRecord& TFormSetup::WorkingMacro() const {
+    return MacroMode() ? z310::WorkingMacro() : working_;
+}
+
+MacroRecord& TFormSetup::Working() {
+    return MacroMode() ? z310::WorkingMacro() : working_;
 }
 
 void TFormSetup::CreateControls() {
@@ -82,30 +95,65 @@ void TFormSetup::HideControls() {
 }
 
 int TFormSetup::RunSetupDialog(const QString& skinFile, int mode, MacroRecord& record) {
-    if (mode < kSetupShortcut || mode > kSetupKeyboardFire) return kResultCancel;
+    if (mode < kSetupShortcut || mode > kSetupMacroSelect) return kResultCancel;
     mode_ = mode;
-    working_ = record;
     HideControls();
+    HideMacroControls();
+    if (MacroMode()) {
+        z310::WorkingMacro() = record;
+        snapshot_ = InsertSnapshot{};
+        recorder_.recording = recorder_.inserting = false;
+        insertPage_ = -1;
+        renaming_ = false;
+        delayRow_ = -1;
+    } else {
+        working_ = record;
+    }
     DestroySkin(skin_);
+    for (auto& page : insertSkins_) DestroySkin(page);
     skin_ = CreateSkinOnImage(
         services_.skinFolder, skinFile, this, image_,
         [this](TSkin* skin, TSkinButton* element) { OnSkinClick(skin, element); }, 0, 0);
     int result = kResultCancel;
+    bool show = skin_ != nullptr;
     if (skin_) {
         if (!fontFace_.isEmpty()) skin_->SetSkinFont(fontFace_, charset_, false);
         Place();
         SetCommonCaptions();
         SetKeyboardCapture(false);
-        SetUpFunctionPage();
-        if (mode_ == kSetupShortcut || mode_ == kSetupKeyboardFire) SetKeyboardCapture(true);
+        if (MacroMode()) {
+            SetUpMacroPage();
+            LoadMacroStore(true);
+            storeChanged_ = false;
+            show = mode_ != kSetupMacroSelect || TheMacroStore().Count() > 0;
+            if (show) {
+                RebuildMacroPopup();
+                const int found = FindMacroByName(MacroName(z310::WorkingMacro()));
+                if (found >= 0) {
+                    ShowMacroName(MacroName(z310::WorkingMacro()));
+                    SelectMacro(found);
+                } else {
+                    FillFromWorking(true);
+                }
+            }
+        } else {
+            SetUpFunctionPage();
+            if (mode_ == kSetupShortcut || mode_ == kSetupKeyboardFire) SetKeyboardCapture(true);
+        }
+    }
+    if (show) {
         skin_->ResetMouse();
         skin_->Flush(true);
         result = exec();
     }
     SetKeyboardCapture(false);
+    recorder_.recording = recorder_.inserting = false;
     HideControls();
+    HideMacroControls();
+    for (auto& page : insertSkins_) DestroySkin(page);
+    insertPage_ = -1;
     DestroySkin(skin_);
-    if (result == kResultOk) record = working_;
+    if (result == kResultOk) record = Working();
     return result;
 }
 
@@ -119,15 +167,18 @@ void TFormSetup::Place() {
 }
 
 void TFormSetup::SetCommonCaptions() {
+    constexpr int kTextSave = 83;
     const struct {
         const char* name;
         int text;
-    } buttons[] = {{"Ok", kTextOk}, {"Cancel", kTextCancel}};
+    } buttons[] = {{"Ok", mode_ == kSetupMacroManager ? kTextSave : kTextOk},
+                   {"Cancel", kTextCancel}};
     for (const auto& b : buttons)
         skin_->SetCaptionColors4(QLatin1String(b.name), LanguageText(b.text), kAlignCentre,
                                  kButtonSize, kFontBold, kButtonNormal, kButtonOver, kButtonDown,
                                  kButtonDisabled);
-    constexpr int kTitles[] = {19, 18, 17};  // "Combo Key", "Mouse click", "Keyboard keys"
+    // "Combo Key", "Mouse click", "Keyboard keys", "Macro manager", "Select a macro"
+    constexpr int kTitles[] = {19, 18, 17, 54, 55};
     skin_->SetCaptionFont(QStringLiteral("Caption Title"), LanguageText(kTitles[mode_]),
                           kAlignCentre, kTitleSize, kWhite, kFontBold);
 }
@@ -135,19 +186,37 @@ void TFormSetup::SetCommonCaptions() {
 void TFormSetup::OnSkinClick(TSkin*, TSkinButton* element) {
     if (!element) return;
     const QString& name = element->name;
+    if (MacroMode() && renaming_ && name != QLatin1String("BUTTON_New")) {
+        // A click elsewhere ends the renaming; the macro selector drops it.
+        if (name == QLatin1String("Macro_Select"))
+            CancelRename();
+        else
+            CommitRename();
+    }
     if (name == QLatin1String("Ok")) {
-        CloseWith(AssembleRecord() ? kResultOk : kResultCancel);
+        if (!MacroMode()) {
+            CloseWith(AssembleRecord() ? kResultOk : kResultCancel);
+            return;
+        }
+        if (delayRow_ >= 0) CloseDelayEditor(true);
+        if (recorder_.recording) SetRecording(false, -1);
+        const bool ok = AssembleMacro(true);
+        CloseWith(ok ? kResultOk : kResultCancel);
         return;
     }
     if (name == QLatin1String("Cancel") || name == QLatin1String("Exit")) {
         CloseWith(kResultCancel);
         return;
     }
-    OnFunctionClick(*element);
+    if (MacroMode())
+        OnMacroClick(*element);
+    else
+        OnFunctionClick(*element);
 }
 
 void TFormSetup::CloseWith(int result) {
     SetKeyboardCapture(false);
+    captureWanted_ = false;
     done(result);
 }
 
@@ -166,6 +235,7 @@ void TFormSetup::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFormSetup::SetKeyboardCapture(bool on) {
+    captureWanted_ = on;
     recorder_.SetKeyboardCapture(on);
     if (on == filterInstalled_ || !qApp) return;
     if (on)
@@ -177,13 +247,21 @@ void TFormSetup::SetKeyboardCapture(bool on) {
 
 bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Coming back to the program starts the capture afresh, as a new hook would.
+    if (type == QEvent::ApplicationActivate && captureWanted_) {
+        recorder_.SetKeyboardCapture(true);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    // Key events travel up the parents; take each once, at the widget that has the focus.
-    if (!widget || widget->window() != this || widget != QApplication::focusWidget()) return false;
+    // Key events travel up the parents; take each once, at the widget that has the focus
+    // (the window itself when no control has it).
+    QWidget* focus = QApplication::focusWidget();
+    if (!widget || widget->window() != this || widget != (focus ? focus : this)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool ours = isActiveWindow() && keyEdit_ && keyEdit_->isVisible() && keyEdit_->hasFocus();
+    const bool captureEdit = keyEdit_ && keyEdit_->isVisible() && keyEdit_->hasFocus();
+    const bool ours = isActiveWindow() && (captureEdit || recorder_.recording);
     if (type == QEvent::ShortcutOverride) {
         // Keeps application shortcuts from taking keys that are to be captured.
         if (ours) event->accept();
@@ -195,18 +273,22 @@ bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFormSetup::OnKeyMessage(const QKeyEvent& event, bool release) {
+    // Keys reach the recorder only while the program is the active one.
+    if (!QApplication::activeWindow()) return false;
     const NamedKeyCode key = KeyFromX11Keycode(static_cast<int>(event.nativeScanCode()));
     const KeyMessage message{key.code, key.name, release, static_cast<uint32_t>(event.timestamp())};
     RecordContext context;
     context.windowActive = isActiveWindow();
     context.captureEditFocused = keyEdit_ && keyEdit_->isVisible() && keyEdit_->hasFocus();
     std::vector<EventRow> none;
-    const RecordOutcome outcome =
-        recorder_.RecordKeyEvent(message, context, RecordOptions::Of(working_), none);
+    const bool recording = MacroMode() && recorder_.recording;
+    const RecordOutcome outcome = recorder_.RecordKeyEvent(
+        message, context, RecordOptions::Of(Working()), recording ? rows_ : none);
     if (outcome.captured && keyEdit_) {
         keyEdit_->setText(outcome.capturedName);
         keyWord_ = outcome.capturedWord;
     }
+    if (recording) OnRecorded(outcome);
     return outcome.swallow;
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "../app/window_fixture.h"
+#include "macro/macro_format.h"
 #include "macro/macro_record.h"
+#include "macro/macro_store.h"
 #include "model/profile_record.h"
 #include "sim/keyboard_firmware.h"
 
@@ -48,9 +50,63 @@ protected:
         return block;
     }
 
+    // Press and release as separate key events, so each gets its own time stamp.
+    static void PressAndRelease(const char* key) {
+        test::Output("xdotool", {"keydown", key});
+        QThread::msleep(120);
+        test::Output("xdotool", {"keyup", key});
+        QThread::msleep(120);
+    }
+
     SkinLayout assignment_{"Z310/skin_assignment.ini"};
     SkinLayout shortcut_{"skin_shortcut.ini"};
+    SkinLayout manager_{"skin_macro_manager.ini"};
 };
+
+// "Macro manager" is the first entry a keyboard's key menu shows.
+constexpr int kDownsToMacroManager = 1;
+constexpr uint16_t kKeyA = 0x04, kKeyB = 0x05;
+
+TEST_F(SetupWindowX11Test, AMacroRecordedInTheManagerReachesTheKeyAndTheStore) {
+    ChooseKeyFunction(kDownsToMacroManager);
+    QString dialog;
+    ASSERT_TRUE(test::WaitFor([&] { return !(dialog = SetupWindow()).isEmpty(); }, 5000));
+    Click(dialog, manager_.Centre("BUTTON_New"));
+    Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    PressAndRelease("a");
+    PressAndRelease("b");
+    Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    Click(dialog, manager_.Centre("Ok"));
+    ASSERT_TRUE(test::WaitFor([&] { return SetupWindow().isEmpty(); }, 5000));
+    Click(MainWindow(), main_.Centre("Page3"));
+    Click(MainWindow(), main_.Centre("Apply"));
+    ASSERT_TRUE(WaitForQuietTrace());
+
+    const KeyFunctionBlock got = KeyBlockWhen(
+        0, [](const KeyFunctionBlock& b) { return b.BaseType() == 8 && b.EventCount() == 7; });
+    EXPECT_EQ(got.TypeByte(), 8);
+    EXPECT_EQ(got.FunctionId(), 0x07);
+    EXPECT_EQ(got.RepeatCount(), 1);
+    ASSERT_EQ(got.EventCount(), 7);
+    const uint16_t keys[] = {KeyEventWord(kKeyA, false), KeyEventWord(kKeyA, true),
+                             KeyEventWord(kKeyB, false), KeyEventWord(kKeyB, true)};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got.Event(2 * i), keys[i]) << i;
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t delay = got.Event(2 * i + 1);
+        EXPECT_EQ(ActionOf(delay), MacroAction::Delay) << i;
+        // Each gap was at least the 120 ms the test waited, and at most the 5000 ms limit.
+        EXPECT_GE(DelayOfEvent(delay), 100) << i;
+        EXPECT_LE(DelayOfEvent(delay), 5000) << i;
+    }
+
+    const QByteArray file = test::ReadAll(Config() + "macro.kuv");
+    MacroStoreImage store;
+    ASSERT_TRUE(ParseMacroStore(
+        std::span(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())), store));
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(MacroName(store.records[0]), "New-00001");
+    EXPECT_TRUE(SameEvents(store.records[0].block, got));
+}
 
 // "Combo Key" is the eighth entry a keyboard's key menu shows.
 constexpr int kDownsToShortcut = 8;
