@@ -23,13 +23,17 @@ _z310ctl() {
             _filedir -d
             return
             ;;
+        --profile)
+            COMPREPLY=($(compgen -W "1 2 3 4 5" -- "$cur"))
+            return
+            ;;
     esac
 
-    local commands="list info apply export import reset flash macros"
+    local commands="list info apply export import reset flash macros set key"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --program-folder | --config-folder) ((i++)) ;;
+            --program-folder | --config-folder | --profile) ((i++)) ;;
             -*) ;;
             *)
                 command=${words[i]}
@@ -48,7 +52,49 @@ _z310ctl() {
     fi
 
     local position=$((cword - i))
+    # Options after the command do not count as its words.
+    local j
+    for ((j = i + 1; j < cword; j++)); do
+        case ${words[j]} in
+            --profile) ((position -= 2, j++)) ;;
+            --*) ((position--)) ;;
+        esac
+    done
     case $command in
+        info)
+            COMPREPLY=($(compgen -W "--json" -- "$cur"))
+            ;;
+        set)
+            local effects="trial-of-light breathe constantly-bright drip no-trace-of-snow
+                running-away dapeng-wings thick-and-thin-hair digital-age flow-by-direction
+                colorful-clouds peak-circuit hundreds-of-flowers starry meteor right-and-left
+                zhongzhichengcheng speed-passion"
+            case $prev in
+                effect) COMPREPLY=($(compgen -W "$effects" -- "$cur")) ;;
+                colour | color) COMPREPLY=($(compgen -W "1 2 3 4 5 6 7 8 9" -- "$cur")) ;;
+                brightness | speed) COMPREPLY=($(compgen -W "0 1 2 3 4 5" -- "$cur")) ;;
+                rollover) COMPREPLY=($(compgen -W "16 full" -- "$cur")) ;;
+                game-mode) COMPREPLY=($(compgen -W "on off" -- "$cur")) ;;
+                repeat) COMPREPLY=($(compgen -W "0 1 2 3" -- "$cur")) ;;
+                *)
+                    if [[ ${words[cword - 2]} == repeat ]]; then
+                        COMPREPLY=($(compgen -W "$(seq 0 31)" -- "$cur"))
+                    else
+                        COMPREPLY=($(compgen -W "effect colour brightness speed rollover
+                            game-mode repeat --profile" -- "$cur"))
+                    fi
+                    ;;
+            esac
+            ;;
+        key)
+            if ((position == 1)); then
+                COMPREPLY=($(compgen -W "1 2 3 4 --profile" -- "$cur"))
+            elif ((position == 2)); then
+                COMPREPLY=($(compgen -W "launch text disable" -- "$cur"))
+            elif ((position == 3)) && [[ $prev == launch ]]; then
+                _filedir
+            fi
+            ;;
         apply)
             ((position == 1)) && COMPREPLY=($(compgen -W "1 2 3 4 5" -- "$cur"))
             ;;

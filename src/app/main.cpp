@@ -8,6 +8,7 @@
 #include "base/wait.h"
 #include "platform/end_signals.h"
 #include "platform/instance_channel.h"
+#include "platform/session_kind.h"
 
 namespace {
 void MessageBoxHandler(const QString& text) {
@@ -16,6 +17,7 @@ void MessageBoxHandler(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    z310::PrepareSessionPlatform();  // XWayland where there is one, else a notice
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "z310-config: no display found; running on the offscreen platform\n");

@@ -2,15 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/folders.h"
+#include "app/key_function_menu.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "ctl/ctl_info.h"
 #include "device/class_device5294.h"
 #include "device/firmware_carried.h"
 #include "device/firmware_flasher.h"
@@ -19,17 +23,18 @@
 #include "device/status_target.h"
 #include "lang/language.h"
 #include "macro/macro_store.h"
+#include "model/backlight.h"
 #include "model/device_image.h"
 #include "model/profile_store.h"
-#include "platform/x11/window_watch.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
+#include "platform/x11/repeat_rate.h"
 
 namespace z310::ctl {
 
 namespace {
 
-const QStringList kDeviceCommands = {"info", "apply", "import", "reset", "flash"};
+const QStringList kDeviceCommands = {"info", "apply", "import", "reset", "flash", "set", "key"};
 
 bool ParseProfile(const QString& text, int* profile) {
     bool ok = false;
@@ -124,6 +129,15 @@ private:
     int Reset();
     int Flash();
     int Macros();
+    int Set();
+    int Key();
+    // Makes the profile of --profile the edited one without a preview of its own: the change
+    // is previewed once it is made.
+    bool EditChosenProfile();
+    // Writes the edited profile and makes it active, as a change on the pages followed by
+    // Apply does; true when the keyboard holds the profile.
+    bool PreviewAndApply();
+    int WriteEdited(const QString& done);
 
     const Options& options_;
     QTextStream& out_;
@@ -154,6 +168,8 @@ int Session::Run() {
     if (c == "apply") return Apply();
     if (c == "import") return Import();
     if (c == "reset") return Reset();
+    if (c == "set") return Set();
+    if (c == "key") return Key();
     return Flash();
 }
 
@@ -195,43 +211,79 @@ int Session::List() {
 }
 
 int Session::Info() {
-    TClassDevice5294& k = *keyboard_;
-    const ProfileRecord& record = TheProfileStore()[static_cast<size_t>(k.activeProfile)];
-    const auto& s = record.settingsBlock;
-    namespace sb = settings_block;
-    const int group = s[sb::kEffectGroup];
-    out_ << "settings folder\t" << ConfigFolder() << "\n";
-    out_ << "device\t" << k.hidDevice->Identity().path << "\n";
-    out_ << "firmware\t" << VersionText(k.firmwareVersion) << " (" << SupportText(k) << ")\n";
-    out_ << "active profile\t" << k.activeProfile + 1 << "\n";
-    out_ << "LED layout\trows " << k.ledLayout.Rows() << ", columns " << k.ledLayout.Columns()
-         << ", " << (k.ledLayoutValid ? "valid" : "not valid") << "\n";
-    out_ << "effect\tgroup " << group << ", variant "
-         << (group >= 0 && group < 6 ? s[sb::kEffectVariants + group] : 0) << "\n";
-    out_ << "brightness\t" << s[sb::kBrightness] << "\n";
-    out_ << "speed\t" << s[sb::kEffectSpeed] << "\n";
-    out_ << "basic colour\t" << s[sb::kBasicColour] << "\n";
-    out_ << "custom mode\t" << (s[sb::kCustomLighting] ? "on" : "off") << "\n";
-    out_ << "rollover\t" << (s[sb::kRollover] ? "Full Key" : "16 key") << "\n";
-    const int options = s[sb::kGameModeOptions];
-    out_ << "game mode\t" << (s[sb::kGameMode] ? "on" : "off")
-         << FormatText(", options 0x%02x", options);
-    const char* names[] = {"no Shift+Tab", "no Alt+Tab", "no Alt+F4"};
-    for (int bit = 0; bit < 3; ++bit)
-        if (options & (1 << bit)) out_ << ", " << names[bit];
-    if (options & 0x40) out_ << ", WASD and arrows swapped";
-    out_ << "\n";
-    // The windowed program switches profiles for games only where it can see their windows.
-    out_ << "automatic switching\t"
-         << (X11WindowWatch::Open() ? "available (X11)"
-                                    : "unavailable: no X11 display (a Wayland session without X11?)")
-         << "\n";
-    for (int key = 0; key < kMacroKeyCount; ++key) {
-        const KeyFunctionBlock& b = record.keyBlockImages[static_cast<size_t>(key)].block;
-        out_ << "key " << key + 1
-             << FormatText("\ttype %d, function 0x%02x", b.BaseType(), b.FunctionId()) << "\n";
-    }
+    const QJsonObject info = InfoObject(*keyboard_);
+    if (options_.json)
+        out_ << QJsonDocument(info).toJson(QJsonDocument::Indented);
+    else
+        WriteInfoText(info, out_);
     return kExitOk;
+}
+
+bool Session::EditChosenProfile() {
+    TClassDevice5294& k = *keyboard_;
+    const int profile = options_.profile >= 0 ? options_.profile : k.activeProfile;
+    if (profile == k.editProfile) return true;
+    k.selectingProfile = true;
+    k.SelectProfile(profile);
+    k.selectingProfile = false;
+    return k.editProfile == profile;
+}
+
+bool Session::PreviewAndApply() {
+    TClassDevice5294& k = *keyboard_;
+    const auto& edited = TheProfileStore()[static_cast<size_t>(k.editProfile)].settingsBlock;
+    const auto wanted = edited;
+    // A write opens with a state request, whose answer (the keyboard's live settings)
+    // replaces the edited settings of the active profile. The pages preview every change, so
+    // the answer carries the change; without the same preview it would be lost here.
+    k.PreviewUpdate(0);
+    k.ApplyProfile(true);
+    return KeyboardHolds(k) &&
+           std::equal(wanted.begin(), wanted.begin() + settings_block::kBytes, edited.begin());
+}
+
+int Session::WriteEdited(const QString& done) {
+    if (!PreviewAndApply()) return Fail(kExitFailed, "writing the profile failed");
+    out_ << done << " in profile " << keyboard_->editProfile + 1
+         << ", written to the keyboard and active\n";
+    return kExitOk;
+}
+
+int Session::Set() {
+    if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    if (!EditChosenProfile()) return Fail(kExitFailed, "cannot choose that profile");
+    const SettingsChange& change = options_.settings;
+    ProfileRecord& record = TheProfileStore()[static_cast<size_t>(keyboard_->editProfile)];
+    ApplySettingsChange(change, record);
+    // Kept for effects that take them, but worth a word when the chosen one does not.
+    const int code = kBacklightEffects[static_cast<size_t>(CurrentEffectEntry(record))].code;
+    if (change.swatch && !EffectHasColour(code))
+        err_ << "z310ctl: note: the effect takes no colour; the colour is kept for others\n";
+    if (change.speed && !SpeedApplies(record))
+        err_ << "z310ctl: note: the effect takes no speed; the speed is kept for others\n";
+    if (change.repeatDelay && !TheRepeatRate().Available())
+        err_ << "z310ctl: note: no X11 display, so the desktop's key repeat is not changed now; "
+                "the profile keeps the values\n";
+    return WriteEdited("settings changed");
+}
+
+int Session::Key() {
+    if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    if (!EditChosenProfile()) return Fail(kExitFailed, "cannot choose that profile");
+    const KeyChange& change = options_.key;
+    // The key-function menu without its popup: the entry dialog is answered by the command
+    // line, so that the key's block and its text are stored as a choice in the menu does.
+    KeyFunctionMenu menu;
+    menu.SetEntryDialog([&change](const QString&, const QString&, int, int, QString& text) {
+        text = change.value;
+        return 1;
+    });
+    KeyFunctionItem item = KeyFunctionItem::KeyDisabled;
+    if (change.kind == KeyChange::Kind::Launch) item = KeyFunctionItem::AssignLaunch;
+    if (change.kind == KeyChange::Kind::Text) item = KeyFunctionItem::AssignString;
+    if (!menu.AssignKeyFunction(*keyboard_, item, change.key, DefaultBlock(item)))
+        return Fail(kExitFailed, "cannot change the key's function");
+    return WriteEdited(QStringLiteral("key %1 changed").arg(change.key + 1));
 }
 
 int Session::Apply() {
@@ -355,13 +407,24 @@ QString UsageText() {
         "\n"
         "commands:\n"
         "  list                     keyboards found: path, vendor:product, product, firmware\n"
-        "  info                     connect and show the active profile, LED layout and settings\n"
+        "  info [--json]            connect and show the active profile, LED layout, settings\n"
+        "                           and key functions (--json: one JSON object for scripts)\n"
         "  apply [N]                write profile N (1..5, default the active one) and make it "
         "active\n"
         "  export N FILE            save profile N as a profile file\n"
         "  import N FILE            read profile N from a profile file and write it to the "
         "keyboard\n"
         "  reset                    restore the active profile to factory settings\n"
+        "  set [--profile N] SETTING VALUE ...\n"
+        "                           change settings of the active profile (or of N, which\n"
+        "                           becomes active) and write them in one go:\n"
+        "                             effect NAME|CODE  e.g. starry, \"trial of light\", 9\n"
+        "                             colour 1..9       the basic colour swatches\n"
+        "                             brightness 0..5   speed 0..5\n"
+        "                             rollover 16|full  game-mode on|off\n"
+        "                             repeat DELAY SPEED  key repeat 0..3 and 0..31\n"
+        "  key [--profile N] K launch PATH | K text TEXT | K disable\n"
+        "                           programmable key K (1..4, as info numbers them)\n"
         "  flash [--yes]            flash the carried firmware image (asks unless --yes)\n"
         "  macros list              the stored macros\n"
         "  macros export NAME FILE  save a macro as a .macro file\n"
@@ -382,12 +445,24 @@ QString UsageText() {
 
 bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
     QStringList rest;
+    bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (a == "--simulate") {
+        if (optionsEnded) {
+            rest << a;
+        } else if (a == "--") {
+            optionsEnded = true;  // a key's text may start with dashes
+        } else if (a == "--simulate") {
             o.simulate = true;
         } else if (a == "--yes") {
             o.yes = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--profile") {
+            if (++i >= arguments.size() || !ParseProfile(arguments[i], &o.profile)) {
+                error = "--profile takes a profile number 1 to 5";
+                return false;
+            }
         } else if (a == "--program-folder") {
             if (++i >= arguments.size()) {
                 error = "--program-folder needs a folder";
@@ -413,8 +488,8 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
     }
     o.command = rest.takeFirst();
     o.args = rest;
-    static const QStringList kCommands = {"list",   "info",  "apply", "export",
-                                          "import", "reset", "flash", "macros"};
+    static const QStringList kCommands = {"list",  "info",  "apply",  "export", "import",
+                                          "reset", "flash", "macros", "set",    "key"};
     if (!kCommands.contains(o.command)) {
         error = "unknown command " + o.command;
         return false;
@@ -423,10 +498,24 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
         error = "--yes belongs to flash";
         return false;
     }
+    if (o.json && o.command != "info") {
+        error = "--json belongs to info";
+        return false;
+    }
+    if (o.profile >= 0 && o.command != "set" && o.command != "key") {
+        error = "--profile belongs to set and key";
+        return false;
+    }
     if (o.command == "list" && !o.args.isEmpty()) {
         error = "list takes no arguments";
         return false;
     }
+    if (o.command == "info" && !o.args.isEmpty()) {
+        error = "info takes no arguments but --json";
+        return false;
+    }
+    if (o.command == "set" && !ParseSettingsWords(o.args, o.settings, error)) return false;
+    if (o.command == "key" && !ParseKeyWords(o.args, o.key, error)) return false;
     if (!o.programFolder.isEmpty() && !QFileInfo(o.programFolder).isDir()) {
         error = "no such folder: " + o.programFolder;
         return false;

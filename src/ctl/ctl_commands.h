@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "ctl/ctl_settings.h"
+
 namespace z310::ctl {
 
 enum ExitCode : int {
@@ -17,10 +19,15 @@ enum ExitCode : int {
 struct Options {
     bool simulate = false;
     bool yes = false;
+    bool json = false;
+    int profile = -1;  // --profile N as 0..4; -1 the active one
     QString programFolder;
     QString configFolder;
     QString command;
     QStringList args;
+    // The words of "set" and "key", checked before anything talks to the keyboard.
+    SettingsChange settings;
+    KeyChange key;
 };
 
 // Parses the command line (without the program name); false with a message on misuse.

@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,6 +68,30 @@ protected:
                 out << QString::asprintf("%02x", e.bytes[1]);
         return out;
     }
+    // Payloads of the output reports with this command that start at this address, inside
+    // profile writes (from 0x02 to 0x07; a live preview sends the settings block too).
+    std::vector<std::vector<int>> Writes(int command, int address) const {
+        std::vector<std::vector<int>> out;
+        bool writing = false;
+        for (const sim::TraceEvent& e : sim::ReadTrace(Trace())) {
+            if (!e.toDevice || e.kind != "out" || e.bytes.size() < 2) continue;
+            if (e.bytes[1] == 0x02 || e.bytes[1] == 0x07) writing = e.bytes[1] == 0x02;
+            if (writing && e.bytes.size() > 5 && e.bytes[1] == command &&
+                e.bytes[2] + 256 * e.bytes[3] == address)
+                out.emplace_back(
+                    e.bytes.begin() + 5,
+                    e.bytes.begin() + std::min<size_t>(5 + e.bytes[4], e.bytes.size()));
+        }
+        return out;
+    }
+    QJsonObject Info() {
+        const CtlResult r = Sim({"info", "--json"});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+        return doc.object();
+    }
 
     QTemporaryDir folder_;
     QTemporaryDir runtime_;
@@ -98,10 +125,12 @@ TEST_F(CtlTest, ListAndInfo) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("active profile\t1\n"));
     EXPECT_TRUE(r.out.contains(", valid\n")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("effect\tgroup 3, variant 0\n"));
+    EXPECT_TRUE(r.out.contains(
+        "effect\tFlow by direction (flow-by-direction, code 5, group 3, variant 0)\n"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("brightness\t5\n"));
     EXPECT_TRUE(r.out.contains("rollover\tFull Key\n"));
-    EXPECT_TRUE(r.out.contains("key 4\ttype 7, function 0x4d\n"));
+    EXPECT_TRUE(r.out.contains("key 4\tButton off (type 7, function 0x4d)\n"));
     // Without an X display (a Wayland session without X11) games cannot be seen starting.
     extraEnv_.insert("DISPLAY", "");
     EXPECT_TRUE(Sim({"info"}).out.contains("automatic switching\tunavailable"));
@@ -201,6 +230,15 @@ TEST_F(CtlTest, ExportAndImportProfiles) {
     r = Sim({"import", "2", exported});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(Commands().contains("07"));
+
+    // Into the active profile: the keyboard's live settings must not win over the file's.
+    QByteArray dimmer = test::ReadAll(exported);
+    auto* bytes = reinterpret_cast<uint8_t*>(dimmer.data());
+    bytes[11644 + 2] = 1;
+    PutLe16(bytes + 11751, ByteSum(std::span<const uint8_t>(bytes, 11751), kSeedProfileRecord));
+    test::WriteAll(exported, dimmer);
+    EXPECT_EQ(Sim({"import", "2", exported}).code, 0);
+    EXPECT_EQ(Info()["brightness"].toInt(), 1);
 }
 
 TEST_F(CtlTest, Macros) {
@@ -246,6 +284,175 @@ TEST_F(CtlTest, RefusesWhileTheWindowedProgramRuns) {
     EXPECT_EQ(Sim({"macros", "list"}).code, 0);  // the files alone are fine
     gui.kill();
     gui.waitForFinished(5000);
+}
+
+TEST_F(CtlTest, InfoAsJson) {
+    const QJsonObject info = Info();
+    EXPECT_EQ(info["settingsFolder"].toString(), Config());
+    EXPECT_EQ(info["activeProfile"].toInt(), 1);
+    EXPECT_EQ(info["firmware"]["version"].toString(), "0.06");
+    EXPECT_TRUE(info["firmware"]["supported"].toBool());
+    EXPECT_TRUE(info["ledLayout"]["valid"].toBool());
+    const QJsonObject effect = info["effect"].toObject();
+    EXPECT_EQ(effect["name"].toString(), "flow-by-direction");
+    EXPECT_EQ(effect["caption"].toString(), "Flow by direction");
+    EXPECT_EQ(effect["code"].toInt(), 5);
+    EXPECT_EQ(effect["group"].toInt(), 3);
+    EXPECT_EQ(effect["variant"].toInt(), 0);
+    EXPECT_EQ(info["brightness"].toInt(), 5);
+    EXPECT_EQ(info["speed"]["value"].toInt(), 2);
+    EXPECT_EQ(info["colour"]["swatch"].toInt(), 9);
+    EXPECT_EQ(info["colour"]["rgb"].toString(), "#ee996b");
+    EXPECT_EQ(info["rollover"].toString(), "full");
+    EXPECT_FALSE(info["gameMode"]["on"].toBool());
+    EXPECT_EQ(info["repeat"]["delay"].toInt(), 1);
+    EXPECT_EQ(info["repeat"]["speed"].toInt(), 31);
+    const QJsonArray keys = info["keys"].toArray();
+    ASSERT_EQ(keys.size(), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(keys[k]["key"].toInt(), k + 1);
+        EXPECT_EQ(keys[k]["caption"].toString(), "Button off");
+        EXPECT_EQ(keys[k]["function"].toInt(), 0x4D);
+    }
+}
+
+TEST_F(CtlTest, SetWritesTheSettingsInOneSequence) {
+    ASSERT_EQ(Sim({"info"}).code, 0);
+    QFile::remove(Trace());
+    CtlResult r = Sim({"set", "effect", "starry", "brightness", "3"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList commands = Commands();
+    EXPECT_EQ(commands.count("02"), 1) << commands.join(' ').toStdString();
+    const int begin = commands.indexOf("02");
+    const int end = commands.indexOf("07");
+    ASSERT_GT(end, begin);
+    EXPECT_EQ(commands.mid(begin + 1, end - begin - 1), QStringList{"05"});
+    auto settings = Writes(0x05, 0);
+    ASSERT_EQ(settings.size(), 1u);
+    const std::vector<int>& block = settings[0];
+    ASSERT_EQ(block.size(), 24u);
+    EXPECT_EQ(block[8], 4);      // group
+    EXPECT_EQ(block[9 + 4], 1);  // its variant
+    EXPECT_EQ(block[2], 3);      // brightness
+    EXPECT_EQ(block[4], 1);      // level changed
+    const std::vector<uint8_t> bytes(block.begin(), block.end());
+    EXPECT_EQ(GetLe16(bytes.data() + 22),
+              ByteSum(std::span<const uint8_t>(bytes.data(), 22), kSeedDeviceBlock));
+    const QJsonObject info = Info();
+    EXPECT_EQ(info["effect"]["name"].toString(), "starry");
+    EXPECT_EQ(info["brightness"].toInt(), 3);
+
+    // Another profile: changed, written in the same one sequence, and active afterwards. No
+    // X display here, so the desktop's key repeat is left alone and the user is told.
+    extraEnv_.insert("DISPLAY", "");
+    QFile::remove(Trace());
+    r = Sim({"set", "--profile", "3", "game-mode", "on", "rollover", "16", "repeat", "2", "10"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("no X11 display")) << r.err.toStdString();
+    commands = Commands();
+    EXPECT_EQ(commands.count("02"), 1) << commands.join(' ').toStdString();
+    settings = Writes(0x05, 0);
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0][0], 1);   // game mode
+    EXPECT_EQ(settings[0][20], 0);  // 16-key rollover
+    EXPECT_EQ(settings[0][8], 3);   // profile 3 keeps its own effect
+    const QJsonObject other = Info();
+    EXPECT_EQ(other["activeProfile"].toInt(), 3);
+    EXPECT_TRUE(other["gameMode"]["on"].toBool());
+    EXPECT_EQ(other["rollover"].toString(), "16");
+    EXPECT_EQ(other["repeat"]["delay"].toInt(), 2);
+    EXPECT_EQ(other["repeat"]["speed"].toInt(), 10);
+}
+
+TEST_F(CtlTest, BadValuesAreUsageErrorsAndSendNothing) {
+    ASSERT_EQ(Sim({"info"}).code, 0);
+    const QByteArray profile = test::ReadAll(Config() + "Default1.Z310");
+    const QByteArray settings = test::ReadAll(Config() + "config_Z310.ini");
+    QFile::remove(Trace());
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"set"}, "at least one setting"},
+        {{"set", "brightness", "6"}, "brightness takes 0 to 5, not \"6\""},
+        {{"set", "brightness"}, "brightness takes 0 to 5, not nothing"},
+        {{"set", "effect", "starry", "brightness", "9"}, "brightness takes 0 to 5"},
+        {{"set", "speed", "-1"}, "speed takes 0 to 5"},
+        {{"set", "speed", "+2"}, "speed takes 0 to 5"},
+        {{"set", "colour", "0"}, "colour takes 1 to 9"},
+        {{"set", "colour", "10"}, "colour takes 1 to 9"},
+        {{"set", "effect", "sparkle"}, "effect takes a code 0 to 17 or one of trial-of-light, "},
+        {{"set", "effect", "18"}, "effect takes a code 0 to 17"},
+        {{"set", "rollover", "32"}, "rollover takes 16 or full"},
+        {{"set", "game-mode", "yes"}, "game-mode takes on or off"},
+        {{"set", "repeat", "4", "10"}, "repeat delay takes 0 to 3"},
+        {{"set", "repeat", "1", "32"}, "repeat speed takes 0 to 31"},
+        {{"set", "repeat", "1"}, "repeat speed takes 0 to 31, not nothing"},
+        {{"set", "brightness", "3", "brightness", "4"}, "given twice"},
+        {{"set", "volume", "3"}, "unknown setting"},
+        {{"set", "--profile", "6", "brightness", "1"}, "profile number 1 to 5"},
+        {{"info", "--profile", "2"}, "--profile belongs to set and key"},
+        {{"apply", "--json"}, "--json belongs to info"},
+        {{"key", "5", "disable"}, "key numbers are 1 to 4"},
+        {{"key", "0", "disable"}, "key numbers are 1 to 4"},
+        {{"key", "1", "launch"}, "launch needs a path"},
+        {{"key", "1", "text", ""}, "no empty value"},
+        {{"key", "1", "text", QString(521, 'x')}, "at most 520 characters"},
+        {{"key", "1", "text", QString("a\x01")}, "no key can type"},
+        {{"key", "1", "frobnicate"}, "key N launch PATH"},
+        {{"key", "1", "disable", "extra"}, "too many words"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlResult r = Sim(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(sim::ReadTrace(Trace()).empty());
+    EXPECT_EQ(test::ReadAll(Config() + "Default1.Z310"), profile);
+    EXPECT_EQ(test::ReadAll(Config() + "config_Z310.ini"), settings);
+}
+
+TEST_F(CtlTest, KeyFunctionsReachTheKeyBlocks) {
+    ASSERT_EQ(Sim({"info"}).code, 0);
+    struct Case {
+        QStringList words;
+        int key;
+        int type, function, count, event;
+    };
+    const Case cases[] = {
+        {{"1", "launch", "/usr/bin/true"}, 0, 9, 0x4C, 1, 0x3080},
+        {{"2", "text", "hello world"}, 1, 9, 0x65, 1, 0x30C1},
+        {{"3", "text", "x"}, 2, 9, 0x65, 1, 0x30C2},
+        {{"3", "disable"}, 2, 7, 0x4D, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        QFile::remove(Trace());
+        const CtlResult r = Sim(QStringList{"key"} + c.words);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(Commands().count("02"), 1);
+        const auto writes = Writes(0x04, 384 + 256 * c.key);
+        ASSERT_EQ(writes.size(), 1u);
+        const std::vector<int>& block = writes[0];
+        ASSERT_GE(block.size(), 6u);
+        EXPECT_EQ(block[0], c.type);
+        EXPECT_EQ(block[1], c.function);
+        EXPECT_EQ(block[3], c.count);
+        if (c.count) {
+            EXPECT_EQ(block[4] + 256 * block[5], c.event);
+        }
+    }
+    const QJsonArray keys = Info()["keys"].toArray();
+    ASSERT_EQ(keys.size(), 4);
+    EXPECT_EQ(keys[0]["caption"].toString(), "true");
+    EXPECT_EQ(keys[0]["launch"].toString(), "/usr/bin/true");
+    EXPECT_EQ(keys[1]["caption"].toString(), "hello world");
+    EXPECT_EQ(keys[1]["text"].toString(), "hello world");
+    EXPECT_EQ(keys[2]["caption"].toString(), "Button off");
+    EXPECT_TRUE(Sim({"info"}).out.contains(
+        "key 2\thello world (type 9, function 0x65, text \"hello world\")\n"));
 }
 
 }  // namespace

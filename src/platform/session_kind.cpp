@@ -1,0 +1,54 @@
+#include "platform/session_kind.h"
+
+#include <X11/Xlib.h>
+
+#include <QByteArray>
+#include <cstdio>
+
+namespace z310 {
+
+namespace {
+
+bool DisplayOpens(const QString& name) {
+    if (name.isEmpty()) return false;
+    const QByteArray local = name.toLocal8Bit();
+    Display* display = XOpenDisplay(local.constData());
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+}  // namespace
+
+SessionChoice ChooseSession(const SessionEnvironment& environment, bool displayOpens) {
+    SessionChoice choice;
+    if (environment.waylandDisplay.isEmpty()) return choice;  // X11 or no desktop at all
+    const bool x11 = !environment.display.isEmpty() && displayOpens;
+    choice.withoutX11 = !x11;
+    // A platform the user named is kept, even where it leaves the X11 services apart.
+    choice.forceXcb = x11 && environment.qpaPlatform.isEmpty();
+    return choice;
+}
+
+QString WithoutX11Notice() {
+    return QStringLiteral(
+        "this Wayland session has no X11 display (XWayland), so these features are "
+        "unavailable: typing the text of a key set to send a text, switching profiles "
+        "automatically when a game comes to the front, and giving the desktop the key repeat "
+        "delay and speed of the active profile. The keyboard's own settings work as usual.");
+}
+
+SessionChoice PrepareSessionPlatform() {
+    SessionEnvironment environment{qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                   qEnvironmentVariable("DISPLAY"),
+                                   qEnvironmentVariable("QT_QPA_PLATFORM")};
+    const bool wayland = !environment.waylandDisplay.isEmpty();
+    const SessionChoice choice =
+        ChooseSession(environment, wayland && DisplayOpens(environment.display));
+    if (choice.forceXcb) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (choice.withoutX11)
+        std::fprintf(stderr, "z310-config: %s\n", WithoutX11Notice().toLocal8Bit().constData());
+    return choice;
+}
+
+}  // namespace z310

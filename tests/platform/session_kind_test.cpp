@@ -1,0 +1,90 @@
+#include "platform/session_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <optional>
+
+namespace z310 {
+namespace {
+
+TEST(SessionKind, ChoosesXWaylandWhereItCan) {
+    struct Case {
+        const char* name;
+        SessionEnvironment environment;
+        bool displayOpens;
+        bool forceXcb;
+        bool withoutX11;
+    };
+    const Case cases[] = {
+        {"X11 session", {"", ":0", ""}, true, false, false},
+        {"no desktop", {"", "", ""}, false, false, false},
+        {"Wayland with XWayland", {"wayland-0", ":0", ""}, true, true, false},
+        {"Wayland, platform named by the user", {"wayland-0", ":0", "wayland"}, true, false, false},
+        {"Wayland, DISPLAY set but dead", {"wayland-0", ":0", ""}, false, false, true},
+        {"Wayland without X11", {"wayland-0", "", ""}, false, false, true},
+        {"Wayland without X11, platform named", {"wayland-0", "", "wayland"}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionChoice choice = ChooseSession(c.environment, c.displayOpens);
+        EXPECT_EQ(choice.forceXcb, c.forceXcb);
+        EXPECT_EQ(choice.withoutX11, c.withoutX11);
+    }
+}
+
+TEST(SessionKind, NoticeNamesWhatIsMissing) {
+    const QString notice = WithoutX11Notice();
+    for (const char* feature : {"typing the text", "switching profiles", "key repeat"})
+        EXPECT_TRUE(notice.contains(QLatin1String(feature))) << feature;
+}
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentScope {
+public:
+    void Set(const char* name, const QByteArray& value) {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name)
+                                    ? std::optional<QByteArray>(qgetenv(name))
+                                    : std::nullopt});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentScope() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// The X server of the test command stands in for XWayland.
+TEST(SessionKind, PreparesTheEnvironment) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs the test command's X server";
+    {
+        EnvironmentScope env;
+        env.Set("WAYLAND_DISPLAY", "wayland-test");
+        env.Set("QT_QPA_PLATFORM", QByteArray());
+        const SessionChoice choice = PrepareSessionPlatform();
+        EXPECT_TRUE(choice.forceXcb);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "xcb");
+    }
+    {
+        EnvironmentScope env;
+        env.Set("WAYLAND_DISPLAY", "wayland-test");
+        env.Set("DISPLAY", ":59999");  // no server there
+        env.Set("QT_QPA_PLATFORM", QByteArray());
+        const SessionChoice choice = PrepareSessionPlatform();
+        EXPECT_TRUE(choice.withoutX11);
+        EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+    }
+}
+
+}  // namespace
+}  // namespace z310
