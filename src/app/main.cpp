@@ -9,6 +9,7 @@
 #include "platform/end_signals.h"
 #include "platform/instance_channel.h"
 #include "platform/session_kind.h"
+#include "platform/x11/display_loss.h"
 
 namespace {
 void MessageBoxHandler(const QString& text) {
@@ -34,10 +35,16 @@ int main(int argc, char** argv) {
     z310::EndSignals endSignals;
     QObject::connect(&endSignals, &z310::EndSignals::EndRequested, &form,
                      [&form] { form.RequestExit(); });
-    if (!form.Construct(channel, app.arguments().mid(1))) return 0;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        z310::EndOnDisplayLoss([&form] { form.EndWithoutDisplay(); });
+    if (!form.Construct(channel, app.arguments().mid(1))) {
+        z310::DisarmDisplayLoss();
+        return 0;
+    }
     form.PostCreateStart();
     // An exit request may already have come while start-up waited on the keyboard.
     const int status = z310::AppTerminating() ? 0 : app.exec();
     form.FormDestroy();
+    z310::DisarmDisplayLoss();
     return status;
 }

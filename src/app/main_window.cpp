@@ -20,6 +20,7 @@
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "base/clock.h"
 #include "base/plain_message.h"
 #include "base/wait.h"
 #include "device/class_device.h"
@@ -357,6 +358,21 @@ void TForm1::TellLedConditions() {
 }
 
 void TForm1::FormDestroy() {
+void TForm1::EndWithoutDisplay() {
+    if (destroyed_) return;
+    DetachFromEventLoop();
+    Shell().ExitRequested = true;
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->DiscardEdits(true);
+    SetAppTerminating(true);
+    destroyed_ = true;
+    if (Shell().DeleteOnExit) DeleteSettingsFiles();
+    Registry().SetView(nullptr);
+    SetKeyboardUi(nullptr);
+    Registry().DestroyDevices();
+    StopTransport();
+    if (channel_) channel_->Close();
+}
+
     if (destroyed_) return;
     destroyed_ = true;
     SelectUiFont();  // the program is ending: only gives back a registered font

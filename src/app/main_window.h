@@ -52,6 +52,9 @@ public:
     void RequestExit();
     // The end of the program, after the event loop has returned.
     void FormDestroy();
+    // The end when the display is gone: what Exit does to the keyboard, its files and the
+    // instance channel, without drawing or turning the event loop.
+    void EndWithoutDisplay();
 
     // The language of every text; nothing happens for the language in force.
     void SetLanguage(int languageIndex);

@@ -51,7 +51,10 @@ constexpr double kLoopLessSleepMs = 1.0;
 // is slept to the microsecond instead, with events handled right after it.
 constexpr double kPreciseSleepMs = 2.0;
 
+bool g_detached = false;
+
 QAbstractEventDispatcher* Dispatcher() {
+    if (g_detached) return nullptr;
     return QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
 }
 
@@ -94,6 +97,10 @@ void RemovePumpHook(PumpHookId id) {
     TheHooks().hooks.erase(id);
 }
 
+void DetachFromEventLoop() {
+    g_detached = true;
+}
+
 void RunPumpHooks() {
     // A hook may add or remove hooks, so walk a snapshot of the ids.
     std::vector<PumpHookId> ids;
@@ -132,6 +139,8 @@ void SystemClock::PumpOnce(double deadlineMs) {
     QAbstractEventDispatcher* dispatcher = Dispatcher();
     if (!dispatcher) {
         BlockUntil(std::min({deadlineMs, NextPumpHookDueMs(), NowMs() + kLoopLessSleepMs}));
+        // Replies of a real keyboard come from its reader thread as posted events.
+        if (g_detached) QCoreApplication::sendPostedEvents();
         RunPumpHooks();
         return;
     }

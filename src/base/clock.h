@@ -51,6 +51,11 @@ void RemovePumpHook(PumpHookId id);
 void RunPumpHooks();
 double NextPumpHookDueMs();
 
+// The event loop can no longer run (its display is gone): from now on a pump pass sleeps,
+// hands out the events posted to this thread and runs the hooks, as before an event loop
+// existed.
+void DetachFromEventLoop();
+
 class SystemClock final : public Clock {
 public:
     SystemClock();

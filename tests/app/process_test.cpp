@@ -43,6 +43,7 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("QT_QPA_PLATFORM", platform_);
         env.insert("Z310_SIM_TRACE", Trace());
+        if (!display_.isEmpty()) env.insert("DISPLAY", display_);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(Exe(), args);
@@ -71,6 +72,7 @@ protected:
     static bool Ends(QProcess* p, int timeoutMs) { return p->waitForFinished(timeoutMs); }
 
     QString platform_ = "offscreen";
+    QString display_;  // empty: the test's own
     QTemporaryDir folder_;
     QTemporaryDir runtime_;
     std::vector<std::unique_ptr<QProcess>> running_;
@@ -115,6 +117,33 @@ TEST_F(ProcessTest, DestroyDeleteAloneDoesNothing) {
     EXPECT_GE(RunToEnd({"DestroyDelete"}), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(QDir(Config()).exists());
+}
+
+// An X server that goes away (killed, crashed, the session gone) takes the way of Exit too:
+// status 0, the profiles whole, the instance channel given back.
+TEST_F(ProcessTest, LostDisplayEndsThroughTheExitPath) {
+    int n = 150;
+    while (n < 250 && QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) ++n;
+    QProcess server;
+    server.start("Xvfb",
+                 {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(5000)) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(
+        test::WaitFor([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10000));
+    platform_ = "xcb";
+    display_ = QString(":%1").arg(n);
+    QProcess* p = StartRunning({"Simulate"});
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return QDir(Config()).entryList({"*.Z310"}, QDir::Files).size() == 5; }));
+    ASSERT_TRUE(test::WaitForQuietTrace(Trace()));
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(Ends(p, 10000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(Socket()));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(QFileInfo(Config() + QString("Default%1.Z310").arg(i)).size(), 11753) << i;
 }
 
 // The running instance under each platform, in the tray or shown, and what other starts do

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/x11/display_loss.h"
+
 // After Qt: the X11 headers define macros (Bool, Status) that Qt's headers use as names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -56,6 +58,10 @@ X11RepeatRate::X11RepeatRate(const char* displayName) {
 
 X11RepeatRate::~X11RepeatRate() {
     if (display_) XCloseDisplay(display_);
+}
+
+bool X11RepeatRate::Available() const {
+    return display_ != nullptr && !DisplayLost();
 }
 
 bool X11RepeatRate::Read(int* delayMs, int* intervalMs) {

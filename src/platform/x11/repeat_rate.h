@@ -24,7 +24,7 @@ public:
     X11RepeatRate(const X11RepeatRate&) = delete;
     X11RepeatRate& operator=(const X11RepeatRate&) = delete;
 
-    bool Available() const override { return display_ != nullptr; }
+    bool Available() const override;
     bool Read(int* delayMs, int* intervalMs) override;
     bool Write(int delayMs, int intervalMs, bool store) override;
 
