@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
 )

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -19,12 +20,16 @@ namespace z310 {
 
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(HidIdentity identity, int serial) : serial_(serial) {
+    HidapiDevice(HidIdentity identity, QString sysPath, int serial)
+        : serial_(serial), sysPath_(std::move(sysPath)) {
         identity_ = std::move(identity);
     }
     ~HidapiDevice() override { Close(); }
 
     int Serial() const { return serial_; }
+    // The node's sysfs path names the HID device behind it, which the kernel numbers anew
+    // on every plug, while the node path is handed to the next device that comes.
+    const QString& SysPath() const { return sysPath_; }
     void SetPluggedIn(bool on) { pluggedIn_ = on; }
     void SetCheckedOut(bool on) { checkedOut_ = on; }
 
@@ -80,12 +85,17 @@ public:
 
 private:
     int serial_;
+    QString sysPath_;
     hid_device* handle_ = nullptr;
     std::thread reader_;
     std::atomic<bool> running_{false};
 };
 
 namespace {
+
+// Input reports of one device waiting for the user-interface thread: a second of reports at
+// the keyboard's full rate, far more than any wait of the protocol leaves unread.
+constexpr int kMaxQueuedReports = 1000;
 
 // Identity of one hidraw node; false when its report descriptor cannot be read.
 bool ReadIdentity(const hid_device_info* info, HidIdentity& id) {
@@ -100,6 +110,16 @@ bool ReadIdentity(const hid_device_info* info, HidIdentity& id) {
     const QByteArray bytes = desc.readAll();
     return ParseReportDescriptor(
         std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), id);
+}
+
+QString SysPathOf(struct udev* udev, const QString& node) {
+    if (!udev) return QString();
+    const QByteArray name = QFileInfo(node).fileName().toLocal8Bit();
+    udev_device* dev = udev_device_new_from_subsystem_sysname(udev, "hidraw", name.constData());
+    if (!dev) return QString();
+    const QString path = QString::fromLocal8Bit(udev_device_get_syspath(dev));
+    udev_device_unref(dev);
+    return path;
 }
 
 }  // namespace
@@ -134,25 +154,33 @@ void HidapiTransport::OnUdevEvent() {
 }
 
 void HidapiTransport::Enumerate() {
+    // A device is the one we know only when both its node and its sysfs path are the same:
+    // a keyboard unplugged and plugged again before we looked has the old node path.
+    const auto key = [](const QString& path, const QString& sysPath) {
+        return path + QLatin1Char('\n') + sysPath;
+    };
     std::set<QString> seen;
     bool changed = false;
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info; info = info->next) {
         const QString path = QString::fromLocal8Bit(info->path);
-        if (!seen.insert(path).second) continue;  // one node may list several collections
+        const QString sysPath = SysPathOf(udev_, path);
+        // One node may list several collections.
+        if (!seen.insert(key(path, sysPath)).second) continue;
         bool known = false;
         for (auto& d : devices_)
-            if (d->IsPluggedIn() && d->Identity().path == path) known = true;
+            if (d->IsPluggedIn() && d->Identity().path == path && d->SysPath() == sysPath)
+                known = true;
         if (known) continue;
         HidIdentity id;
         if (!ReadIdentity(info, id)) continue;
-        devices_.push_back(std::make_unique<HidapiDevice>(std::move(id), nextSerial_++));
+        devices_.push_back(std::make_unique<HidapiDevice>(std::move(id), sysPath, nextSerial_++));
         changed = true;
     }
     hid_free_enumeration(list);
     for (size_t i = devices_.size(); i-- > 0;) {
         HidapiDevice* d = devices_[i].get();
-        if (!d->IsPluggedIn() || seen.count(d->Identity().path)) continue;
+        if (!d->IsPluggedIn() || seen.count(key(d->Identity().path, d->SysPath()))) continue;
         d->SetPluggedIn(false);
         changed = true;
         if (!d->IsCheckedOut()) devices_.erase(devices_.begin() + static_cast<long>(i));
@@ -164,9 +192,21 @@ HidDevice* HidapiTransport::CheckOutByCallback(const MatchFn& match) {
     for (auto& d : devices_) {
         if (!d->IsPluggedIn() || d->IsCheckedOut() || !match(*d)) continue;
         const int serial = d->Serial();
-        auto onReport = [this, serial](QByteArray report) {
+        // A keyboard that sends faster than the user-interface thread takes its reports must
+        // not fill memory: past the cap, reports are dropped until the queue drains.
+        auto queued = std::make_shared<std::atomic<int>>(0);
+        auto onReport = [this, serial, queued](QByteArray report) {
+            if (queued->fetch_add(1) >= kMaxQueuedReports) {
+                queued->fetch_sub(1);
+                return;
+            }
             QMetaObject::invokeMethod(
-                this, [this, serial, report] { Deliver(serial, report); }, Qt::QueuedConnection);
+                this,
+                [this, serial, report, queued] {
+                    queued->fetch_sub(1);
+                    Deliver(serial, report);
+                },
+                Qt::QueuedConnection);
         };
         auto onGone = [this] {
             QMetaObject::invokeMethod(
