@@ -224,7 +224,7 @@ TEST_F(HidrawTest, HotPlugIsSeenByTheUdevMonitor) {
     Start();
     ASSERT_TRUE(s->Connect());
     s->bed().Unplug();
-    ASSERT_TRUE(s->PumpUntil([&] { return !s->keyboard->IsOpen(); }, 100));
+    ASSERT_TRUE(s->PumpUntil([&] { return !s->keyboard->IsOpen(); }));
     EXPECT_FALSE(s->keyboard->synchronised);
     EXPECT_TRUE(s->transport().Devices().empty());
     s->bed().Plug();
@@ -241,7 +241,7 @@ TEST_F(HidrawTest, KeyboardBackBeforeTheProgramLooksIsTakenUpAnew) {
     s->bed().Unplug();
     s->bed().Keyboard().SetVersion(7);
     s->bed().Plug();
-    ASSERT_TRUE(s->PumpUntil([&] { return s->keyboard->connectionSerial == 2; }, 200));
+    ASSERT_TRUE(s->PumpUntil([&] { return s->keyboard->connectionSerial == 2; }));
     ASSERT_TRUE(s->PumpUntil([&] { return s->keyboard->synchronised; }));
     EXPECT_EQ(s->keyboard->firmwareVersion, 7);
     EXPECT_TRUE(s->keyboard->IsOpen());
@@ -252,7 +252,7 @@ TEST_F(HidrawTest, NodeVanishingInARead) {
     ASSERT_TRUE(s->Connect());
     s->bed().VanishOnNextRead();
     s->bed().Firmware().SendKeyAction(1);  // wakes the reader
-    ASSERT_TRUE(s->PumpUntil([&] { return !s->keyboard->IsOpen(); }, 200));
+    ASSERT_TRUE(s->PumpUntil([&] { return !s->keyboard->IsOpen(); }));
     EXPECT_TRUE(s->ui.keyActions.empty());
     EXPECT_FALSE(s->keyboard->synchronised);
     EXPECT_TRUE(s->transport().Devices().empty());
