@@ -17,6 +17,7 @@ constexpr int kBootData = 5;
 constexpr int kBootCommand = 6;
 constexpr int kWrite = 0x82;
 constexpr int kVerify = 0x83;
+constexpr int kRestart = 0x84;
 constexpr int kImageChunks = 211;
 // Where a row's tick box lies from the row's left edge.
 constexpr int kTickBoxX = 12;
@@ -61,6 +62,17 @@ protected:
                 inPicture += white(plain.pixel(x, y));
             }
         return inShot > inPicture + kCountPixels;
+    }
+    // Waits until the flasher has sent the restart: from then on it waits for the keyboard to
+    // come back, which with the fault armed it never does.
+    bool WaitForRestartSent() const {
+        return test::WaitFor(
+            [&] {
+                for (const auto& [report, command] : BootRequestsSince(0))
+                    if (report == kBootData && command == kRestart) return true;
+                return false;
+            },
+            30000);
     }
     // Boot loader requests after the first n trace lines: report id and command.
     std::vector<std::pair<int, int>> BootRequestsSince(size_t n) const {
@@ -127,7 +139,7 @@ TEST_F(UpdateWindowTest, OlderKeyboardIsCountedListedAndFlashed) {
     expected.insert(expected.end(), {{kBootData, 0x80}, {kBootData, 0x81}});
     expected.insert(expected.end(), kImageChunks, {kBootData, kWrite});
     expected.insert(expected.end(), kImageChunks, {kBootData, kVerify});
-    expected.push_back({kBootData, 0x84});
+    expected.push_back({kBootData, kRestart});
     EXPECT_EQ(requests, expected);
 
     // The page stays up with the last state; the keyboard is back with the new firmware, so
@@ -148,7 +160,7 @@ TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgr
     ASSERT_TRUE(TickRow(window));
     ASSERT_TRUE(Clicked(window, list_, "Update"));
     // Close is refused while the flasher waits for the keyboard.
-    QThread::msleep(1500);
+    ASSERT_TRUE(WaitForRestartSent());
     ASSERT_TRUE(Clicked(window, firmware_, "Close"));
     EXPECT_EQ(UpdateWindow(), window);
     // The flasher gives the keyboard 30 s to come back; then the window may close again.
@@ -182,7 +194,7 @@ TEST_F(UpdateWindowTest, ExitFromTheSessionWaitsForTheFlasher) {
     const QString window = UpdateWindow();
     ASSERT_TRUE(TickRow(window));
     ASSERT_TRUE(Clicked(window, list_, "Update"));
-    QThread::msleep(500);
+    ASSERT_TRUE(WaitForRestartSent());
     program_.terminate();
     // Still running while the flasher waits for the keyboard to come back ...
     EXPECT_FALSE(program_.waitForFinished(3000));
@@ -200,7 +212,7 @@ TEST_F(UpdateWindowTest, DestroyFromASecondStartWaitsForTheFlasher) {
     const QString window = UpdateWindow();
     ASSERT_TRUE(TickRow(window));
     ASSERT_TRUE(Clicked(window, list_, "Update"));
-    QThread::msleep(500);
+    ASSERT_TRUE(WaitForRestartSent());
     QProcess second;
     second.setProcessEnvironment(program_.processEnvironment());
     second.start(program_.program(), {"Destroy"});
