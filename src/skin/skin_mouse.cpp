@@ -122,6 +122,10 @@ bool TSkin::DeliverClicks(bool down, bool active) {
             callback(this, b);
         }
         if (!*alive) return false;
+        // The release that made this click already showed the button up, so only a button
+        // that went down during the callback (in a menu or dialog it opened) and is still held
+        // is to be ignored. A press that comes later is a new one, even with no move before it.
+        if (!down) suppressPress_ = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
         if (b->once) {
             b->armed = true;
             Redraw(b);

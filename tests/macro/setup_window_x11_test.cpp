@@ -72,10 +72,19 @@ TEST_F(SetupWindowX11Test, AMacroRecordedInTheManagerReachesTheKeyAndTheStore) {
     QString dialog;
     ASSERT_TRUE(test::WaitFor([&] { return !(dialog = SetupWindow()).isEmpty(); }, 5000));
     Click(dialog, manager_.Centre("BUTTON_New"));
+    // "Copy" is usable with a macro chosen and greyed while recording; the mouse stays off it.
+    const QRect copy = manager_.Rect("BUTTON_Copy");
+    const auto copyShown = [&] { return Grab(dialog).copy(copy); };
+    const QImage idle = copyShown();
+    ASSERT_FALSE(idle.isNull());
     Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    ASSERT_TRUE(test::WaitFor([&] { return copyShown() != idle; }, 5000));
     PressAndRelease("a");
     PressAndRelease("b");
+    // The stop click lands where the start click did, with no mouse move in between.
     Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    ASSERT_TRUE(test::WaitFor([&] { return copyShown() == idle; }, 5000));
+    PressAndRelease("c");
     Click(dialog, manager_.Centre("Ok"));
     ASSERT_TRUE(test::WaitFor([&] { return SetupWindow().isEmpty(); }, 5000));
     Click(MainWindow(), main_.Centre("Page3"));

@@ -127,7 +127,7 @@ inline void Move(TSkin& s, QPoint p) {
     }
     QTest::mouseMove(s.Image(), p);
 }
-// A move onto the point first, as a real click has, so a pending suppressPress is cleared.
+// A move onto the point first, as a click by hand usually has.
 inline void Click(TSkin& s, QPoint p) {
     Move(s, p);
     Press(s, p);

@@ -79,9 +79,18 @@ TEST(MouseStep, DraggingFreeSpaceMovesTheOwnerAndNotifiesOncePerMove) {
 }
 
 TEST(MouseStep, APressBeforeTheButtonWasSeenUpAfterAClickIsIgnored) {
+    // The callback's own window (a menu, say) takes a press that is still held when it returns.
+    QWidget menu;
+    menu.setGeometry(400, 100, 50, 50);
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     SkinSession s(200, 100, {"A, 10,10,40,20"});
     TSkin& skin = s.Create();
+    s.log.then = [&](TSkin*, TSkinButton*) {
+        QTest::mousePress(menu.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    };
     Click(skin, {20, 20});
+    s.log.then = nullptr;
     EXPECT_TRUE(skin.SuppressPress());
     Press(skin, {20, 20});
     EXPECT_FALSE(s.B("A").body.pressed);
@@ -89,8 +98,20 @@ TEST(MouseStep, APressBeforeTheButtonWasSeenUpAfterAClickIsIgnored) {
     Release(skin, {20, 20});
     EXPECT_FALSE(skin.SuppressPress());
     EXPECT_EQ(s.log.names.size(), 1u);
+    QTest::mouseRelease(menu.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     Click(skin, {21, 20});
     EXPECT_EQ(s.log.names.size(), 2u);
+}
+
+TEST(MouseStep, AClickAtTheSamePointWithNoMoveBetweenIsAnotherClick) {
+    SkinSession s(200, 100, {"A, 10,10,40,20"});
+    TSkin& skin = s.Create();
+    Click(skin, {20, 20});
+    EXPECT_FALSE(skin.SuppressPress());
+    Press(skin, {20, 20});
+    EXPECT_TRUE(s.B("A").body.pressed);
+    Release(skin, {20, 20});
+    EXPECT_EQ(s.log.names, (std::vector<QString>{"A", "A"}));
 }
 
 TEST(MouseStep, ACallbackMayDestroyItsSkin) {
