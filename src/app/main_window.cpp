@@ -37,8 +37,8 @@
 #include "skin/skin.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_menu.h"
-#include "update/update_host.h"
 #include "skin/skin_scroll_bar.h"
+#include "update/update_host.h"
 #include "update/update_window.h"
 
 namespace z310 {
@@ -144,6 +144,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
 
 bool TForm1::CoreStart() {
     QDir().mkpath(ConfigFolder());
+    RemoveStaleTemporaries(ConfigFolder());
     LoadLightSync();
     ChooseStartLanguage();
     keyMenu_ = std::make_unique<KeyFunctionMenu>();
@@ -180,15 +181,15 @@ void TForm1::InstallSetupDialog() {
                                const std::function<void(int)>& onChoice) {
         ShowButtonMenu(menu, skin, element, onChoice, false);
     };
-    services.skinFolder = SkinFolder();
-    setup_ = std::make_unique<TFormSetup>(this, std::move(services));
     services.ask = [this](const QString& skinFile, const QString& message) {
         constexpr int kTextMacroManager = 54;
         return hint_->ShowHintDialog(skinFile, message, LanguageText(kTextMacroManager),
                                      QString()) == TFormHint::kResultOk;
     };
-    keyMenu_->SetSetupDialog([this](const QString& skinFile, int mode, MacroRecord& working) {
+    services.skinFolder = SkinFolder();
     SetScrollBarPicture(SkinFolder() + QStringLiteral("ScrollBar.bmp"));
+    setup_ = std::make_unique<TFormSetup>(this, std::move(services));
+    keyMenu_->SetSetupDialog([this](const QString& skinFile, int mode, MacroRecord& working) {
         IncrementModalWindows();
         const int result = setup_->RunSetupDialog(skinFile, mode, working);
         DecrementModalWindows();
@@ -357,7 +358,6 @@ void TForm1::TellLedConditions() {
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->LedConditionsChanged();
 }
 
-void TForm1::FormDestroy() {
 void TForm1::EndWithoutDisplay() {
     if (destroyed_) return;
     DetachFromEventLoop();
@@ -373,6 +373,7 @@ void TForm1::EndWithoutDisplay() {
     if (channel_) channel_->Close();
 }
 
+void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     SelectUiFont();  // the program is ending: only gives back a registered font

@@ -29,12 +29,15 @@ bool IniFile::Load(const QString& path) {
     lines_.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    lines_ = text.split('\n');
+    LoadText(file.readAll());
+    return true;
+}
+
+void IniFile::LoadText(const QByteArray& utf8) {
+    lines_ = QString::fromUtf8(utf8).split('\n');
     for (QString& l : lines_)
         if (l.endsWith('\r')) l.chop(1);
     while (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
-    return true;
 }
 
 bool IniFile::Save(const QString& path) const {

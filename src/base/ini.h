@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@ namespace z310 {
 class IniFile {
 public:
     bool Load(const QString& path);  // false when the file cannot be read
+    void LoadText(const QByteArray& utf8);
     bool Save(const QString& path) const;
 
     bool Has(const QString& section, const QString& key) const;

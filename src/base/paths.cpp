@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 
 namespace z310 {
@@ -72,6 +73,10 @@ void SetSettingsFolder(const QString& folder) {
 }
 
 namespace {
+// A temporary is the target's name, this marker and the six characters mkstemp picks.
+constexpr char kTemporaryMarker[] = ".saving-";
+constexpr int kTemporaryRandomChars = 6;
+
 bool FileHolds(const QString& path, const QByteArray& data) {
     QFile file(path);
     if (file.size() != data.size() || !file.open(QIODevice::ReadOnly)) return false;
@@ -83,7 +88,8 @@ bool SaveFileAtomically(const QString& path, const QByteArray& data) {
     if (FileHolds(path, data)) return true;
     // Plain system calls: every short write, failed sync or close must be seen, or a
     // truncated file would replace a good one.
-    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray temp =
+        QFile::encodeName(path) + kTemporaryMarker + QByteArray(kTemporaryRandomChars, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = true;
@@ -99,6 +105,24 @@ bool SaveFileAtomically(const QString& path, const QByteArray& data) {
     ok = ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
     if (!ok) ::unlink(temp.constData());
     return ok;
+}
+
+int RemoveStaleTemporaries(const QString& folder) {
+    const QString marker = QLatin1String(kTemporaryMarker);
+    const QString pattern = QStringLiteral("*") + marker + QString(kTemporaryRandomChars, '?');
+    QDir dir(folder);
+    int removed = 0;
+    for (const QString& name :
+         dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // Only what mkstemp makes: letters and digits after the marker, a name before it.
+        const QString random = name.right(kTemporaryRandomChars);
+        const bool made = name.size() > marker.size() + kTemporaryRandomChars &&
+                          std::all_of(random.begin(), random.end(), [](QChar c) {
+                              return c.unicode() < 128 && c.isLetterOrNumber();
+                          });
+        if (made && dir.remove(name)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace z310

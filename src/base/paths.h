@@ -22,4 +22,8 @@ void SetSettingsFolder(const QString& folder);
 // left alone: every save syncs to the disk, which costs more than reading it back.
 bool SaveFileAtomically(const QString& path, const QByteArray& data);
 
+// Deletes the temporary files that saves into folder left behind when the process was
+// killed half-way; returns how many went. Call it before anything saves there.
+int RemoveStaleTemporaries(const QString& folder);
+
 }  // namespace z310

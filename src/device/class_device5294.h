@@ -87,6 +87,10 @@ public:
     bool selectingProfile = false;
     int writeNesting = 0;
     bool settingsChangedDuringWrite = false;
+    // A page refresh reads from the keyboard and so pumps; settings reports that arrive
+    // meanwhile ask the running refresh for one more pass instead of nesting another.
+    bool refreshingPages = false;
+    bool pagesRefreshWanted = false;
     bool previewActive = false;
     uint8_t previewPending = 0;  // bit 0: settings block, bit 1: colour map
     uint8_t paintFlags = 0;

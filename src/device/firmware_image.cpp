@@ -1,6 +1,7 @@
 #include "device/firmware_image.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/le.h"
@@ -42,18 +43,21 @@ bool CheckFirmwareHeader(const FirmwareBuffer& buffer, const QString& identity, 
 }
 
 bool ParseKeyboardFirmwareName(const QString& name, int* outVersion, int* outTotal) {
-    unsigned version = 0;
-    unsigned total = 0;
+    // Hex digits only: %x alone would also take a sign ("-2" as 0xFFFFFFFE).
+    char version[5] = {};
+    char total[5] = {};
     int read = 0;
     if (name.size() >= 4 &&
         name.right(4).compare(QLatin1String(".hex"), Qt::CaseInsensitive) == 0) {
         // The final full stop stays: the pattern ends on it.
         const QByteArray stem = name.left(name.size() - 3).toUtf8();
-        read = std::sscanf(stem.constData(), "XJ-5294-QB4716D-%*[^-]-%*[^.].%*[^-]-%04x-%04x.",
-                           &version, &total);
+        read = std::sscanf(stem.constData(),
+                           "XJ-5294-QB4716D-%*[^-]-%*[^.].%*[^-]-%4[0-9A-Fa-f]-%4[0-9A-Fa-f].",
+                           version, total);
     }
-    if (outVersion) *outVersion = read >= 1 ? static_cast<int>(version) : -1;
-    if (outTotal) *outTotal = read >= 2 ? static_cast<int>(total) : -1;
+    auto value = [](const char* hex) { return static_cast<int>(std::strtoul(hex, nullptr, 16)); };
+    if (outVersion) *outVersion = read >= 1 ? value(version) : -1;
+    if (outTotal) *outTotal = read >= 2 ? value(total) : -1;
     return read >= 1;
 }
 

@@ -38,7 +38,15 @@ void TClassDevice5294::HandleSettingsReport(const uint8_t* settings) {
     const uint8_t* end = settings + settings_block::kBytes;
     if (writeNesting == 0) {
         std::copy(settings, end, block.begin());
-        ui.RefreshPages();
+        pagesRefreshWanted = true;
+        if (refreshingPages) return;
+        // A keyboard that floods settings reports would otherwise nest refreshes without end.
+        refreshingPages = true;
+        while (pagesRefreshWanted) {
+            pagesRefreshWanted = false;
+            ui.RefreshPages();
+        }
+        refreshingPages = false;
     } else if (!std::equal(settings, end, block.begin())) {
         settingsChangedDuringWrite = true;
     }

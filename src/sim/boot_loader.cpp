@@ -44,10 +44,17 @@ bool BootLoader::OnGetFeature(int reportId, uint8_t* payload, size_t length) {
 }
 
 void BootLoader::OnPlug() {
-    running_ = false;
+    running_ = !ApplicationWhole();
     started_ = false;
     replied_ = false;
     handshake_ = 0;
+}
+
+bool BootLoader::ApplicationWhole() const {
+    if (!erased_) return true;
+    const int end = GetLe16(flash_.data() + fw::kEndAddressAt);
+    if (end < fw::kMinEndAddress || end > fw::kMaxEndAddress) return false;
+    return GetLe32(flash_.data() + fw::kHeaderAddress) == fw::ImageSum(flash_.data(), end);
 }
 
 bool BootLoader::Handshake(const uint8_t* payload, size_t length) {
@@ -109,6 +116,7 @@ uint8_t BootLoader::Execute(const Report& request, Report& reply) {
             const int bytes = length == 1 ? data[0] * kbd::kBootMaxData : -1;
             if (bytes < 0 || !inApplication(address, bytes)) return kStatusBadRange;
             std::fill_n(flash_.begin() + address, bytes, 0xFF);
+            erased_ = true;
             return 0;
         }
         case kbd::kBootWrite:

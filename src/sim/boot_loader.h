@@ -42,8 +42,11 @@ public:
     bool OnSetFeature(int reportId, const uint8_t* payload, size_t length);
     // payload holds what the host put into its buffer.
     bool OnGetFeature(int reportId, uint8_t* payload, size_t length);
-    // The keyboard came onto the bus: the normal firmware runs.
+    // The keyboard came onto the bus: the normal firmware runs, unless an erase left the
+    // application area without a whole image; then the boot loader stays and waits for one.
     void OnPlug();
+    // Whether the application area holds a firmware the keyboard can start.
+    bool ApplicationWhole() const;
 
     BootLoaderFaults& Faults() { return faults_; }
     const std::vector<uint8_t>& Flash() const { return flash_; }
@@ -65,6 +68,7 @@ private:
     int handshake_ = 0;  // handshake reports taken so far
     bool running_ = false;
     bool started_ = false;  // command 0x80 seen
+    bool erased_ = false;   // the factory firmware (not held in flash_) is gone
     bool replied_ = false;
     Report reply_{};
     bool leaving_ = true;  // the next reboot step leaves the bus

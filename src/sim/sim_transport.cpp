@@ -93,6 +93,7 @@ void SimTransport::DeliverInput(VirtualKeyboard& keyboard, const uint8_t* report
     if (!onDeviceData || length == 0) return;
     for (auto& d : devices_) {
         if (d->Keyboard() != &keyboard || !d->IsPluggedIn() || !d->IsCheckedOut()) continue;
+        ++deliveredInputs_;
         onDeviceData(d.get(), report[0], report + 1, static_cast<int>(length - 1));
         return;
     }

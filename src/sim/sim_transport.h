@@ -34,6 +34,8 @@ public:
     void Plugged(VirtualKeyboard& keyboard);
     void Unplugged(VirtualKeyboard& keyboard);
     void DeliverInput(VirtualKeyboard& keyboard, const uint8_t* report, size_t length);
+    // Input reports handed to the host so far.
+    int DeliveredInputs() const { return deliveredInputs_; }
 
 private:
     void Forget();
@@ -42,6 +44,7 @@ private:
     std::vector<std::unique_ptr<VirtualKeyboard>> keyboards_;
     std::vector<std::unique_ptr<SimDevice>> devices_;
     bool openDenied_ = false;
+    int deliveredInputs_ = 0;
 };
 
 }  // namespace z310::sim

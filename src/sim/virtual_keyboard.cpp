@@ -89,6 +89,7 @@ void VirtualKeyboard::Unplug() {
     if (!plugged_) return;
     plugged_ = false;
     queue_.clear();
+    flood_.remaining = 0;
     timer_.Stop();
     trace_.Plug(TheClock().NowMs(), false, instance_);
     link_.Unplugged(*this);
@@ -112,7 +113,43 @@ void VirtualKeyboard::SendReply(const uint8_t* report, size_t length) {
         --faults_.wrongAcks;
         reply[1] = static_cast<uint8_t>(reply[1] ^ 0x80);
     }
+    if (faults_.shortReplies > 0 && length > 1) {
+        --faults_.shortReplies;
+        reply.pop_back();
+    }
     SendInput(reply.data(), reply.size());
+}
+
+void VirtualKeyboard::Flood(std::vector<uint8_t> report, int count, double intervalMs) {
+    flood_.report = std::move(report);
+    flood_.remaining = flood_.report.empty() ? 0 : std::max(count, 0);
+    flood_.intervalMs = std::max(intervalMs, 0.001);
+    flood_.nextMs = TheClock().NowMs();
+    ArmTimer();
+}
+
+void VirtualKeyboard::QueueDueFlood(double now) {
+    // Only what is due goes onto the wire, so a long flood costs no memory up front.
+    while (plugged_ && flood_.remaining > 0 && flood_.nextMs <= now) {
+        trace_.Report(flood_.nextMs, false, "in", flood_.report.data(), flood_.report.size());
+        queue_.push_back(Pending{flood_.nextMs + latencyMs_, false, flood_.report});
+        flood_.nextMs += flood_.intervalMs;
+        --flood_.remaining;
+    }
+}
+
+void VirtualKeyboard::BlockHost(double untilMs) {
+    // Input reports that fall due meanwhile wait, as they do in the kernel while a feature
+    // ioctl blocks: the host cannot take them before the call returns.
+    ++hostCalls_;
+    TheClock().BlockUntil(untilMs);
+    --hostCalls_;
+    ArmTimer();
+}
+
+bool VirtualKeyboard::TakeHostReport() {
+    ++hostReports_;
+    return faults_.unplugAfterHostReports > 0 && --faults_.unplugAfterHostReports == 0;
 }
 
 void VirtualKeyboard::SendCode(uint8_t code) {
@@ -159,7 +196,8 @@ bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
     }
     if (!ok) {
         trace_.Refused(atKeyboard, "get-feature", id);
-        TheClock().BlockUntil(atKeyboard + latencyMs_);
+        BlockHost(atKeyboard + latencyMs_);
+        if (TakeHostReport()) Unplug();
         return false;
     }
     if (faults_.wrongFeatureIds > 0) {
@@ -167,9 +205,10 @@ bool VirtualKeyboard::HostGetFeature(uint8_t* buffer, size_t length) {
         reply[0] = static_cast<uint8_t>(id + 1);
     }
     trace_.Report(atKeyboard, false, "get-feature", reply.data(), reply.size());
-    TheClock().BlockUntil(atKeyboard + latencyMs_);
+    BlockHost(atKeyboard + latencyMs_);
     std::memset(buffer, 0, length);
     std::memcpy(buffer, reply.data(), std::min(length, reply.size()));
+    if (TakeHostReport()) Unplug();
     return true;
 }
 
@@ -188,7 +227,8 @@ bool VirtualKeyboard::HostSetFeature(const uint8_t* buffer, size_t length) {
         ok = bootLoader_->Claims(id) ? bootLoader_->OnSetFeature(id, buffer + 1, length - 1)
                                      : firmware_->OnSetFeature(*this, id, buffer + 1, length - 1);
     if (!ok) trace_.Refused(atKeyboard, "set-feature", id);
-    TheClock().BlockUntil(atKeyboard + latencyMs_);
+    BlockHost(atKeyboard + latencyMs_);
+    if (TakeHostReport()) Unplug();
     return ok;
 }
 
@@ -198,13 +238,13 @@ void VirtualKeyboard::Queue(double due, bool toDevice, const uint8_t* bytes, siz
 }
 
 double VirtualKeyboard::NextDueMs() const {
-    double next = kNoDeadline;
+    double next = plugged_ && flood_.remaining > 0 ? flood_.nextMs : kNoDeadline;
     for (const Pending& p : queue_) next = std::min(next, p.due);
     return next;
 }
 
 void VirtualKeyboard::ArmTimer() {
-    if (queue_.empty()) {
+    if (queue_.empty() && (!plugged_ || flood_.remaining == 0)) {
         timer_.Stop();
         return;
     }
@@ -213,7 +253,9 @@ void VirtualKeyboard::ArmTimer() {
 }
 
 void VirtualKeyboard::Service() {
+    if (hostCalls_ > 0) return;
     const double now = TheClock().NowMs();
+    QueueDueFlood(now);
     // Reports travel in order in each direction, so only the head can be due.
     while (!queue_.empty() && queue_.front().due <= now) {
         Pending p = std::move(queue_.front());
@@ -223,8 +265,9 @@ void VirtualKeyboard::Service() {
             servingDueMs_ = p.due;
             if (!bootLoader_->Running()) firmware_->OnOutput(*this, p.bytes.data(), p.bytes.size());
             servingDueMs_ = -1;
-            if (faults_.unplugAfter > 0 && --faults_.unplugAfter == 0) {
-                faults_.unplugAfter = -1;
+            const bool unplugDue = TakeHostReport();
+            if (unplugDue || (faults_.unplugAfter > 0 && --faults_.unplugAfter == 0)) {
+                if (!unplugDue) faults_.unplugAfter = -1;
                 Unplug();
                 return;
             }

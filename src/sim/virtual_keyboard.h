@@ -39,6 +39,18 @@ struct SimFaults {
     int refuseFeatures = 0;   // feature requests refused
     int unplugAfter = -1;     // unplug after this many more output reports
     int wrongFeatureIds = 0;  // feature replies that carry another report id
+    // Unplug right after this many more host reports of any kind (output, get or set
+    // feature), each one taken and answered first.
+    int unplugAfterHostReports = -1;
+    int shortReplies = 0;  // acknowledgements sent one byte short
+};
+
+// Input reports the keyboard sends on its own, one every intervalMs.
+struct SimFlood {
+    std::vector<uint8_t> report;  // report id first
+    int remaining = 0;
+    double intervalMs = 1.0;
+    double nextMs = 0;
 };
 
 // A model of the keyboard as the wire sees it.
@@ -74,6 +86,15 @@ public:
     void SendReply(const uint8_t* report, size_t length);
     // An acknowledgement with id 8 whose first data byte is code.
     void SendCode(uint8_t code);
+    // Starts sending report count times, one every intervalMs from now, as a keyboard gone
+    // wild would: a flood of settings reports, acknowledgements nobody asked for, reload
+    // requests. A new flood replaces one that runs.
+    void Flood(std::vector<uint8_t> report, int count, double intervalMs);
+    bool Flooding() const { return flood_.remaining > 0; }
+    // Reports waiting on the wire, either way.
+    size_t QueuedReports() const { return queue_.size(); }
+    // Host reports of any kind the keyboard has taken since it was made.
+    int HostReportsTaken() const { return hostReports_; }
 
     // Host side, called through the transport's device object.
     int HostWriteOutput(const uint8_t* report, size_t length);
@@ -93,6 +114,11 @@ private:
     void ArmTimer();
     double NextDueMs() const;
     bool FeatureDeclared(int reportId, size_t* payload) const;
+    void QueueDueFlood(double now);
+    // Holds the host in a synchronous call until untilMs.
+    void BlockHost(double untilMs);
+    // Counts a host report, also against unplugAfterHostReports; true when the cable goes now.
+    bool TakeHostReport();
 
     SimTransport& link_;
     std::unique_ptr<SimFirmware> firmware_;
@@ -104,6 +130,10 @@ private:
     int version_;
     double latencyMs_;
     std::deque<Pending> queue_;
+    SimFlood flood_;
+    int hostReports_ = 0;
+    // Feature requests under way: the host sits in a system call, and nothing reaches it.
+    int hostCalls_ = 0;
     double servingDueMs_ = -1;  // while an output report is handled: when it arrived
     PumpHookId hook_;
     Timer timer_;

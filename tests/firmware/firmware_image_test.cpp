@@ -120,6 +120,9 @@ TEST(ParseFirmwareFileName, Fields) {
              Case{"XJ-5294-QB4716X-241111-1.00-0006-4DA1.hex", false, -1, -1},
              Case{"XJ-5294-QB4716D-241111-100-0006-4DA1.hex", false, -1, -1},
              Case{".hex", false, -1, -1},
+             // Digits only: a sign is no part of a hex field.
+             Case{"XJ-5294-QB4716D-2001-2.10-00A6--2.10-00A6-FFFF.HEX", true, 0xA6, -1},
+             Case{"XJ-5294-QB4716D-241111-1.00--001-4DA1.hex", false, -1, -1},
          }) {
         int version = 0;
         int total = 0;
