@@ -420,12 +420,7 @@ int TFormSetup::SelectedMacro() const {
 }
 
 void TFormSetup::SelectMacro(int index) {
-    quietSelect_ = true;
-    if (index >= 0 && index < macroList_->count())
-        macroList_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-    else
-        macroList_->clearSelection();
-    quietSelect_ = false;
+    SelectItem(index);
     LoadWorkingMacro(index >= 0 && index < TheMacroStore().Count() ? index : -1);
     FillFromWorking(true);
 }

@@ -11,6 +11,7 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "setup_services.h"
 #include "base/plain_message.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
@@ -64,29 +65,12 @@ protected:
     }
 
     SetupServices Services() {
-        SetupServices s;
-        s.createEdit = [](QWidget* owner, bool, SetupServices::EditChange onChange) {
-            auto* edit = new QLineEdit(owner);
-            if (onChange)
-                QObject::connect(edit, &QLineEdit::textChanged, edit,
-                                 [edit, onChange] { onChange(edit); });
-            return edit;
-        };
-        s.placeOnElement = [](TSkin* skin, const QString& name, QWidget* control, bool) {
-            const TSkinButton* b = skin->FindButton(name);
-            if (!b) return false;
-            control->setGeometry(b->textRect.ToQRect().translated(skin->Image()->pos()));
-            control->show();
-            return true;
-        };
-        s.showMenu = [this](QMenu&, TSkin&, const TSkinButton&,
-                            const std::function<void(int)>& onChoice) { onChoice(menuChoice_); };
+        SetupServices s = test::PlainSetupServices(&menuChoice_);
         s.ask = [this](const QString&, const QString& message) {
             asked_ << message;
             return answer_;
         };
         s.chooseMacroFile = [this](bool, const QString&) { return chosenFile_; };
-        s.skinFolder = test::BuiltProgramFolder() + "skins/";
         return s;
     }
     void Store(std::initializer_list<MacroRecord> macros) {

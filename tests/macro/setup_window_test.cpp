@@ -12,6 +12,7 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "setup_services.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
 #include "skin/key_codes.h"
@@ -24,34 +25,9 @@ namespace {
 constexpr int kX11KeyQ = 24;
 constexpr int kX11KeyA = 38;
 
-SetupServices PlainServices(int* menuChoice) {
-    SetupServices s;
-    s.createEdit = [](QWidget* owner, bool, SetupServices::EditChange onChange) {
-        auto* edit = new QLineEdit(owner);
-        if (onChange)
-            QObject::connect(edit, &QLineEdit::textChanged, edit,
-                             [edit, onChange] { onChange(edit); });
-        return edit;
-    };
-    s.placeOnElement = [](TSkin* skin, const QString& name, QWidget* control, bool) {
-        const TSkinButton* b = skin->FindButton(name);
-        if (!b) {
-            control->hide();
-            return false;
-        }
-        control->setGeometry(b->textRect.ToQRect());
-        control->show();
-        return true;
-    };
-    s.showMenu = [menuChoice](QMenu&, TSkin&, const TSkinButton&,
-                              const std::function<void(int)>& onChoice) { onChoice(*menuChoice); };
-    s.skinFolder = test::BuiltProgramFolder() + "skins/";
-    return s;
-}
-
 class SetupWindowTest : public ::testing::Test {
 protected:
-    SetupWindowTest() : window_(nullptr, PlainServices(&menuChoice_)) {
+    SetupWindowTest() : window_(nullptr, test::PlainSetupServices(&menuChoice_)) {
         SetActiveTable(kLanguageEnglish);
     }
     ~SetupWindowTest() override { SetActiveTable(-1); }
