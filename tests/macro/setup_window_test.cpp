@@ -12,9 +12,9 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
-#include "setup_services.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
+#include "setup_services.h"
 #include "skin/key_codes.h"
 #include "skin/skin.h"
 
