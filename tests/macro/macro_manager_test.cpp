@@ -11,13 +11,13 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
-#include "setup_services.h"
 #include "base/plain_message.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
 #include "macro/macro_format.h"
 #include "macro/macro_lists.h"
 #include "macro/setup_window.h"
+#include "setup_services.h"
 #include "skin/key_codes.h"
 #include "skin/skin.h"
 
