@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "base/plain_message.h"
 #include "lang/language.h"
@@ -100,6 +101,33 @@ private:
     std::function<bool(int key)> onKey_;
 };
 
+// Presses of the right button anywhere in the application, for the window to act on those
+// that land in it.
+class RightClickHook final : public QObject {
+public:
+    RightClickHook(QWidget* window, std::function<void(QWidget* target)> onPress)
+        : QObject(window), window_(window), onPress_(std::move(onPress)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target->window() == window_) onPress_(target);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void(QWidget*)> onPress_;
+};
+
+// An edit that loses its focus to a right click is left as by Escape.
+bool RightButtonHeld() {
+    return QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
+}
+
 QRect ElementRect(const TSkin& skin, const QString& name) {
     const TSkinButton* b = skin.FindButton(name);
     return b ? b->body.rect.ToQRect() : QRect();
@@ -165,7 +193,11 @@ void TFormSetup::CreateMacroControls() {
             }
         });
         QObject::connect(nameEdit_, &QLineEdit::editingFinished, this, [this] {
-            if (renaming_) CommitRename();
+            if (!renaming_) return;
+            if (RightButtonHeld())
+                CancelRename();
+            else
+                CommitRename();
         });
         nameEdit_->installEventFilter(new KeyHook(nameEdit_, [this](int key) {
             if (key == Qt::Key_Escape) {
@@ -183,8 +215,14 @@ void TFormSetup::CreateMacroControls() {
     delayEdit_->setContextMenuPolicy(Qt::NoContextMenu);
     delayEdit_->setFrame(false);
     QObject::connect(delayEdit_, &QLineEdit::editingFinished, this, [this] {
-        if (delayRow_ >= 0) CloseDelayEditor(true);
+        if (delayRow_ >= 0) CloseDelayEditor(!RightButtonHeld());
     });
+    // A right click elsewhere in the window is Escape for the open edit; one on a control
+    // that takes the focus has already ended it through the focus loss.
+    qApp->installEventFilter(new RightClickHook(this, [this](QWidget* target) {
+        if (renaming_ && !recorder_.recording && target != nameEdit_) CancelRename();
+        if (delayRow_ >= 0 && target != delayEdit_) CloseDelayEditor(false);
+    }));
     delayEdit_->installEventFilter(new KeyHook(delayEdit_, [this](int key) {
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
             CloseDelayEditor(key != Qt::Key_Escape);

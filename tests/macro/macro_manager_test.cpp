@@ -186,6 +186,7 @@ TEST_F(MacroManagerTest, RenamingToANameInUseSelectsThatMacro) {
     MacroRecord record = Macro("Alpha", {});
     bool fuchsia = false;
     int afterClash = -1;
+    QString shownAfterRightClick;
     QStringList names;
     Run(kSetupMacroManager, record, [&](TSkin& s) {
         QLineEdit* edit = window_.NameEdit();
@@ -201,11 +202,18 @@ TEST_F(MacroManagerTest, RenamingToANameInUseSelectsThatMacro) {
         edit->selectAll();
         QTest::keyClicks(edit, "Alpha");
         QTest::keyClick(edit, Qt::Key_Return);
+        // A right click elsewhere drops a name being typed.
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "Gamma");
+        QTest::mouseClick(s.Image(), Qt::RightButton, {}, QPoint(5, 5));
+        shownAfterRightClick = edit->text();
         for (int i = 0; i < TheMacroStore().Count(); ++i)
             names << MacroName(TheMacroStore().records[static_cast<size_t>(i)]);
         ClickElement(s, "Cancel");
     });
     EXPECT_TRUE(fuchsia);
+    EXPECT_EQ(shownAfterRightClick, "Alpha");
     EXPECT_EQ(afterClash, 1);
     EXPECT_EQ(names, QStringList({"Alpha", "Beta"}));
 }
@@ -241,10 +249,16 @@ TEST_F(MacroManagerTest, DelayEditorCommitsBoundedValues) {
         window_.DelayEdit()->setText("99");
         QTest::keyClick(window_.DelayEdit(), Qt::Key_Escape);
         words.push_back(TheMacroStore().records[0].block.Event(2));
+        // So does a right click elsewhere in the window.
+        window_.RunRowCommand(RowCommand::EditDelay);
+        window_.DelayEdit()->setText("99");
+        QTest::mouseClick(s.Image(), Qt::RightButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(window_.DelayEdit()->isVisible());
+        words.push_back(TheMacroStore().records[0].block.Event(2));
         ClickElement(s, "Cancel");
     });
     EXPECT_EQ(appendedAt, 2);
-    EXPECT_EQ(words, (std::vector<uint16_t>{0xC00A, 0xFFFF, 0xC001, 0xC023, 0xC023}));
+    EXPECT_EQ(words, (std::vector<uint16_t>{0xC00A, 0xFFFF, 0xC001, 0xC023, 0xC023, 0xC023}));
 }
 
 TEST_F(MacroManagerTest, InsertRecordingCanBeUndoneOrKept) {
