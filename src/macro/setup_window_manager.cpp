@@ -571,8 +571,7 @@ void TFormSetup::ExportSelectedMacro() {
     if (Working().block.EventCount() == 0) return;
     const QString path = ChooseMacroFile(true, MacroName(Working()) + QStringLiteral(".macro"));
     if (path.isEmpty()) return;
-    if (!ExportMacro(path))
-        ShowPlainMessage(OwnLanguageText(OwnText::MacroNotWritten).arg(path));
+    if (!ExportMacro(path)) ShowPlainMessage(OwnLanguageText(OwnText::MacroNotWritten).arg(path));
 }
 
 void TFormSetup::ImportMacroFile() {
