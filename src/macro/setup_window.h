@@ -143,6 +143,9 @@ private:
     void CreateMacroControls();
     void HideMacroControls();
     void SetUpMacroPage();
+    // Lays the picture a hosted edit stands on over its element, whatever the background
+    // has there.
+    void LayEditPicture(TSkin& skin, const char* element, const char* picture) const;
     void SetMacroCaptions();
     void PlaceLists();
     void OnMacroClick(TSkinButton& element);

@@ -48,6 +48,7 @@ void TFormSetup::CreateInsertSkins() {
             area->body.rect.left + image_->x(), area->body.rect.top + image_->y());
         if (!skin) continue;
         if (!fontFace_.isEmpty()) skin->SetSkinFont(fontFace_, charset_, false);
+        LayEditPicture(*skin, "Edit_Fixed_Delay", "Macro_DelayEdit.bmp");
         const struct {
             const char* name;
             int text;

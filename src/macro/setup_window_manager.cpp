@@ -259,9 +259,17 @@ void TFormSetup::HideMacroControls() {
     delayRow_ = -1;
 }
 
+void TFormSetup::LayEditPicture(TSkin& skin, const char* element, const char* picture) const {
+    const QString file = QLatin1String(picture);
+    skin.SetButtonPictures(QLatin1String(element), services_.skinFolder, file, file, file, file,
+                           false);
+}
+
 void TFormSetup::SetUpMacroPage() {
     TSkin& skin = *skin_;
     SetMacroCaptions();
+    LayEditPicture(skin, "Edit_Times", "Macro_RepeatEdit.bmp");
+    LayEditPicture(skin, "Edit_Fixed_Delay", "Macro_DelayEdit.bmp");
     auto place = [this](TSkin* s, const char* element, QWidget* control) {
         if (control && services_.placeOnElement)
             services_.placeOnElement(s, QLatin1String(element), control, false);

@@ -2,9 +2,13 @@
 // fed as the X server delivers them, edits typed into, and the store file read back.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -83,19 +87,23 @@ protected:
     }
     // Opens the window; inside() runs once it is up and should close it.
     int Run(int mode, MacroRecord& record, std::function<void(TSkin&)> inside) {
+        return RunIn(window_, mode, record, std::move(inside));
+    }
+    int RunIn(TFormSetup& window, int mode, MacroRecord& record,
+              std::function<void(TSkin&)> inside) {
         inside_ = false;
         // Dies with this call, so a window that never showed leaves nothing pending.
         QTimer start;
         start.setSingleShot(true);
-        QObject::connect(&start, &QTimer::timeout, &window_, [&] {
+        QObject::connect(&start, &QTimer::timeout, &window, [&] {
             inside_ = true;
-            QApplication::setActiveWindow(&window_);
+            QApplication::setActiveWindow(&window);
             QCoreApplication::processEvents();
-            inside(*window_.Skin());
-            if (window_.isVisible()) window_.done(-1);
+            inside(*window.Skin());
+            if (window.isVisible()) window.done(-1);
         });
         start.start(0);
-        return window_.RunSetupDialog(
+        return window.RunSetupDialog(
             mode == kSetupMacroManager ? "skin_macro_manager.ini" : "skin_select_macro.ini", mode,
             record);
     }
@@ -259,6 +267,41 @@ TEST_F(MacroManagerTest, DelayEditorCommitsBoundedValues) {
     });
     EXPECT_EQ(appendedAt, 2);
     EXPECT_EQ(words, (std::vector<uint16_t>{0xC00A, 0xFFFF, 0xC001, 0xC023, 0xC023, 0xC023}));
+}
+
+// The edits stand on pictures of their own, whatever the background has under them.
+TEST_F(MacroManagerTest, HostedEditsStandOnTheirPictures) {
+    QTemporaryDir skins;
+    const QDir built(test::BuiltProgramFolder() + "skins/");
+    for (const QString& name : built.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFile::link(built.filePath(name), skins.filePath(name)));
+    const struct {
+        const char* file;
+        const char* element;
+        QRgb colour;
+    } pictures[] = {{"Macro_RepeatEdit.bmp", "Edit_Times", qRgb(255, 0, 255)},
+                    {"Macro_DelayEdit.bmp", "Edit_Fixed_Delay", qRgb(0, 255, 255)}};
+    for (const auto& p : pictures) {
+        QImage picture(QImage(built.filePath(p.file)).size(), QImage::Format_RGB888);
+        picture.fill(p.colour);
+        ASSERT_TRUE(QFile::remove(skins.filePath(p.file)));
+        ASSERT_TRUE(picture.save(skins.filePath(p.file), "BMP"));
+    }
+    SetupServices services = Services();
+    services.skinFolder = skins.path() + "/";
+    TFormSetup window(nullptr, std::move(services));
+    Store({Macro("Alpha", {0x0004, 0x4004})});
+    MacroRecord record = Macro("Alpha", {});
+    std::vector<QRgb> shown;
+    RunIn(window, kSetupMacroManager, record, [&](TSkin& s) {
+        for (const auto& p : pictures)
+            shown.push_back(
+                s.CanvasPicture().pixel(s.FindButton(p.element)->body.rect.ToQRect().topLeft() +
+                                        QPoint(1, 1)) &
+                0xFFFFFF);
+        ClickElement(s, "Cancel");
+    });
+    EXPECT_EQ(shown, (std::vector<QRgb>{0xFF00FF, 0x00FFFF}));
 }
 
 TEST_F(MacroManagerTest, InsertRecordingCanBeUndoneOrKept) {
