@@ -63,16 +63,24 @@ protected:
             }
         return inShot > inPicture + kCountPixels;
     }
-    // Waits until the flasher has sent the restart: from then on it waits for the keyboard to
-    // come back, which with the fault armed it never does.
-    bool WaitForRestartSent() const {
-        return test::WaitFor(
+    // Starts the program and flashes its keyboard with the fault armed that keeps it away
+    // after the restart. Returns the update window once the restart is sent (from then on the
+    // flasher waits for a keyboard that never comes back), or nothing.
+    QString StartFlashThatNeverReturns() {
+        Start({"Simulate"});
+        Send("fault no-return\n");
+        Click(MainWindow(), main_.Centre("Update Tool"));
+        if (!test::WaitFor([&] { return !UpdateWindow().isEmpty(); })) return {};
+        const QString window = UpdateWindow();
+        if (!TickRow(window) || !Clicked(window, list_, "Update")) return {};
+        const bool restartSent = test::WaitFor(
             [&] {
                 for (const auto& [report, command] : BootRequestsSince(0))
                     if (report == kBootData && command == kRestart) return true;
                 return false;
             },
             30000);
+        return restartSent ? window : QString();
     }
     // Boot loader requests after the first n trace lines: report id and command.
     std::vector<std::pair<int, int>> BootRequestsSince(size_t n) const {
@@ -152,15 +160,9 @@ TEST_F(UpdateWindowTest, OlderKeyboardIsCountedListedAndFlashed) {
 }
 
 TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
-    Start({"Simulate"});
-    Send("fault no-return\n");
-    Click(MainWindow(), main_.Centre("Update Tool"));
-    ASSERT_TRUE(test::WaitFor([&] { return !UpdateWindow().isEmpty(); }));
-    const QString window = UpdateWindow();
-    ASSERT_TRUE(TickRow(window));
-    ASSERT_TRUE(Clicked(window, list_, "Update"));
+    const QString window = StartFlashThatNeverReturns();
+    ASSERT_FALSE(window.isEmpty());
     // Close is refused while the flasher waits for the keyboard.
-    ASSERT_TRUE(WaitForRestartSent());
     ASSERT_TRUE(Clicked(window, firmware_, "Close"));
     EXPECT_EQ(UpdateWindow(), window);
     // The flasher gives the keyboard 30 s to come back; then the window may close again.
@@ -187,14 +189,8 @@ TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgr
 }
 
 TEST_F(UpdateWindowTest, ExitFromTheSessionWaitsForTheFlasher) {
-    Start({"Simulate"});
-    Send("fault no-return\n");
-    Click(MainWindow(), main_.Centre("Update Tool"));
-    ASSERT_TRUE(test::WaitFor([&] { return !UpdateWindow().isEmpty(); }));
-    const QString window = UpdateWindow();
-    ASSERT_TRUE(TickRow(window));
-    ASSERT_TRUE(Clicked(window, list_, "Update"));
-    ASSERT_TRUE(WaitForRestartSent());
+    const QString window = StartFlashThatNeverReturns();
+    ASSERT_FALSE(window.isEmpty());
     program_.terminate();
     // Still running while the flasher waits for the keyboard to come back ...
     EXPECT_FALSE(program_.waitForFinished(3000));
@@ -205,14 +201,8 @@ TEST_F(UpdateWindowTest, ExitFromTheSessionWaitsForTheFlasher) {
 }
 
 TEST_F(UpdateWindowTest, DestroyFromASecondStartWaitsForTheFlasher) {
-    Start({"Simulate"});
-    Send("fault no-return\n");
-    Click(MainWindow(), main_.Centre("Update Tool"));
-    ASSERT_TRUE(test::WaitFor([&] { return !UpdateWindow().isEmpty(); }));
-    const QString window = UpdateWindow();
-    ASSERT_TRUE(TickRow(window));
-    ASSERT_TRUE(Clicked(window, list_, "Update"));
-    ASSERT_TRUE(WaitForRestartSent());
+    const QString window = StartFlashThatNeverReturns();
+    ASSERT_FALSE(window.isEmpty());
     QProcess second;
     second.setProcessEnvironment(program_.processEnvironment());
     second.start(program_.program(), {"Destroy"});
