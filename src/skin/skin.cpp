@@ -112,10 +112,12 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     }
     const QString mask = ini.Value(screen, QStringLiteral("Mask"));
     if (!mask.isEmpty()) skin->maskPath_ = SkinPath(pictureFolder, mask);
-    skin->over_ = picture("Over");
-    skin->down_ = picture("Down");
-    skin->disable_ = picture("Disable");
-    skin->hide_ = picture("Hide");
+    // The state pictures keep only where they differ from the normal one.
+    skin->normalLayer_ = SkinLayer(&skin->normal_);
+    skin->over_ = SkinLayer(picture("Over"), &skin->normal_);
+    skin->down_ = SkinLayer(picture("Down"), &skin->normal_);
+    skin->disable_ = SkinLayer(picture("Disable"), &skin->normal_);
+    skin->hide_ = SkinLayer(picture("Hide"), &skin->normal_);
     skin->colorMask_ = picture("ColorMask");
     const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
     const int offsetY = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetY")), 0);
@@ -187,17 +189,17 @@ int IndexOfName(const QString& name, const char* const* names, int count) {
     return -1;
 }
 
-const QImage* TSkin::StatePicture(const TSkinButton& b, const SkinPart& part) const {
-    auto present = [](const QImage& img) { return img.isNull() ? nullptr : &img; };
-    if (!b.visible) return present(hide_.isNull() ? normal_ : hide_);
+const SkinLayer* TSkin::StatePicture(const TSkinButton& b, const SkinPart& part) const {
+    auto present = [](const SkinLayer& layer) { return layer.isNull() ? nullptr : &layer; };
+    if (!b.visible) return present(hide_.isNull() ? normalLayer_ : hide_);
     if (b.checked && !b.ignoreChecked) return present(down_);
     if (b.EffectivelyEnabled()) {
         if (part.hot && part.pressed) return present(down_);
         if (part.hot)
-            return (b.kind == kKindCheck && b.noHover) ? present(normal_) : present(over_);
-        return present(normal_);
+            return (b.kind == kKindCheck && b.noHover) ? present(normalLayer_) : present(over_);
+        return present(normalLayer_);
     }
-    return present(disable_.isNull() ? normal_ : disable_);
+    return present(disable_.isNull() ? normalLayer_ : disable_);
 }
 
 QFont TSkin::MakeFont(const SkinFontRecord& record) const {
@@ -318,7 +320,7 @@ void TSkin::DrawHidden(TSkinButton* b) {
         b->DrawButton(*this);
         return;
     }
-    if (const QImage* pic = StatePicture(*b, b->body))
+    if (const SkinLayer* pic = StatePicture(*b, b->body))
         CopyArea(canvas_, *pic, b->loadedRect, b->slantLeft, b->slantRight);
     dirty_ = true;
 }
@@ -540,17 +542,23 @@ void TSkin::SetButtonPictures(const QString& name, const QString& folder, const 
     if (!b) return;
     const QString files[4] = {normalFile, overFile, downFile,
                               disableFile.isEmpty() ? normalFile : disableFile};
-    QImage* const targets[4] = {&normal_, &over_, &down_, &disable_};
+    SkinLayer* const layers[4] = {nullptr, &over_, &down_, &disable_};
     const SkinRect& body = b->body.rect;
     const SkinRect source = keepPosition ? body : SkinRect{0, 0, body.Width(), body.Height()};
     bool copied = false;
     for (size_t k = 0; k < 4; ++k) {
-        if (files[k].isEmpty() || targets[k]->isNull()) continue;
+        if (files[k].isEmpty() || (layers[k] ? layers[k]->isNull() : normal_.isNull())) continue;
         const QString path = SkinPath(folder, files[k]);
         if (b->pictureFiles[k] == path) continue;
         const QImage picture = LoadSkinPicture(path);
         if (picture.isNull()) continue;
-        CopyAreaTo(*targets[k], body.left, body.top, picture, source);
+        if (layers[k]) {
+            layers[k]->Paste(body.left, body.top, picture, source);
+        } else {
+            // The state pictures read the normal one where they do not differ from it.
+            for (SkinLayer* layer : {&over_, &down_, &disable_, &hide_}) layer->Detach(body);
+            CopyAreaTo(normal_, body.left, body.top, picture, source);
+        }
         b->pictureFiles[k] = path;
         copied = true;
     }

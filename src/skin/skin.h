@@ -17,6 +17,7 @@
 #include "base/clock.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
+#include "skin/skin_layer.h"
 #include "skin/skin_types.h"
 
 namespace z310 {
@@ -76,10 +77,11 @@ public:
 
     // Pictures (null images when the file gave none).
     const QImage& NormalPicture() const { return normal_; }
-    const QImage& OverPicture() const { return over_; }
-    const QImage& DownPicture() const { return down_; }
-    const QImage& DisablePicture() const { return disable_; }
-    const QImage& HidePicture() const { return hide_; }
+    const SkinLayer& NormalLayer() const { return normalLayer_; }
+    const SkinLayer& OverPicture() const { return over_; }
+    const SkinLayer& DownPicture() const { return down_; }
+    const SkinLayer& DisablePicture() const { return disable_; }
+    const SkinLayer& HidePicture() const { return hide_; }
     const QImage& ColorMaskPicture() const { return colorMask_; }
     // Index: up, up disabled, down, down disabled, left, left disabled, right, right disabled.
     const QImage& ArrowPicture(int index) const { return arrows_[static_cast<size_t>(index)]; }
@@ -107,7 +109,7 @@ public:
     void SetMovable(bool on) { movable_ = on; }
 
     // The state picture of one part of an element, nullptr when that picture is missing.
-    const QImage* StatePicture(const TSkinButton& b, const SkinPart& part) const;
+    const SkinLayer* StatePicture(const TSkinButton& b, const SkinPart& part) const;
     QFont MakeFont(const SkinFontRecord& record) const;
 
     TSkinButton* FindButton(const QString& name) const;
@@ -230,7 +232,8 @@ private:
     void DrawHidden(TSkinButton* b);
     void UpdateWindowShape();
 
-    QImage normal_, over_, down_, disable_, hide_, colorMask_;
+    QImage normal_, colorMask_;
+    SkinLayer normalLayer_, over_, down_, disable_, hide_;
     OnSkinEvent onEvent_;
     std::array<QImage, 8> arrows_;
     std::array<uint32_t, 8> arrowKeys_{};

@@ -127,7 +127,7 @@ void TSkinButton::DrawButton(TSkin& skin) {
     } else if (kind == kKindPercent && visible) {
         DrawPercent(skin);
     } else {
-        if (const QImage* pic = skin.StatePicture(*this, body))
+        if (const SkinLayer* pic = skin.StatePicture(*this, body))
             CopyArea(canvas, *pic, loadedRect, slantLeft, slantRight);
         if (visible) DrawCaption(skin);
     }
@@ -159,11 +159,11 @@ void TSkinButton::DrawSwatch(TSkin& skin) {
 
 void TSkinButton::DrawLinked(TSkin& skin) {
     if (linkName.isEmpty() || linkRect.IsEmpty()) return;
-    const QImage* pic;
+    const SkinLayer* pic;
     if (checked && !(linked && linked->ignoreChecked))
         pic = &skin.DownPicture();
     else if (!EffectivelyEnabled() || !body.hot)
-        pic = &skin.NormalPicture();
+        pic = &skin.NormalLayer();
     else if (body.pressed)
         pic = &skin.DownPicture();
     else

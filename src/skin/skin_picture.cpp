@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace z310 {
@@ -17,9 +18,13 @@ inline const uint32_t* Row(const QImage& img, int y) {
     return reinterpret_cast<const uint32_t*>(img.constScanLine(y));
 }
 
+SkinRect Clip(const SkinRect& r, const QSize& size) {
+    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, size.width()),
+            std::min(r.bottom, size.height())};
+}
+
 SkinRect Clip(const SkinRect& r, const QImage& img) {
-    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, img.width()),
-            std::min(r.bottom, img.height())};
+    return Clip(r, img.size());
 }
 
 SkinRect Intersect(const SkinRect& a, const SkinRect& b) {
@@ -72,8 +77,9 @@ void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* 
     *right = r.right + (slantRight ? ScaleRound(slantRight, height, distance) : 0);
 }
 
-void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft, int slantRight) {
-    if (dst.isNull() || src.isNull() || r.IsEmpty()) return;
+void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int slantLeft,
+                    int slantRight, const std::function<void(int y, int left, int right)>& copy) {
+    if (dst.isEmpty() || src.isEmpty() || r.IsEmpty()) return;
     const SkinRect c = Intersect(Clip(r, dst), Clip(r, src));
     // Slanted rows may reach beyond the rectangle's sides, never beyond the pictures.
     const int minLeft = std::max(0, c.left + std::min(slantLeft, 0));
@@ -85,16 +91,28 @@ void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft, 
             left = std::max(left, minLeft);
             right = std::min(right, maxRight);
         }
-        if (right > left) std::copy(Row(src, y) + left, Row(src, y) + right, Row(dst, y) + left);
+        if (right > left) copy(y, left, right);
     }
+}
+
+void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft, int slantRight) {
+    if (dst.isNull() || src.isNull()) return;
+    ForEachCopyRow(dst.size(), src.size(), r, slantLeft, slantRight, [&](int y, int left, int right) {
+        std::copy(Row(src, y) + left, Row(src, y) + right, Row(dst, y) + left);
+    });
+}
+
+SkinRect PasteArea(const QSize& dst, int x, int y, const QSize& src, const SkinRect& source) {
+    const SkinRect s = Clip(source, src);
+    // Keep the destination inside dst as well.
+    const int dx = x - source.left, dy = y - source.top;
+    return Intersect(s, {-dx, -dy, dst.width() - dx, dst.height() - dy});
 }
 
 void CopyAreaTo(QImage& dst, int x, int y, const QImage& src, const SkinRect& source) {
     if (dst.isNull() || src.isNull()) return;
-    SkinRect s = Clip(source, src);
-    // Keep the destination inside dst as well.
+    const SkinRect s = PasteArea(dst.size(), x, y, src.size(), source);
     const int dx = x - source.left, dy = y - source.top;
-    s = Intersect(s, {-dx, -dy, dst.width() - dx, dst.height() - dy});
     for (int row = s.top; row < s.bottom; ++row)
         if (s.right > s.left)
             std::copy(Row(src, row) + s.left, Row(src, row) + s.right,

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QString>
+#include <functional>
 
 #include "skin/skin_types.h"
 
@@ -24,6 +25,11 @@ uint32_t SampleColour(const QImage& picture, int x, int y);
 // slant * (bottom - r) / height, rounded by the engine's rounding rule.
 void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* left, int* right);
 
+// The rows CopyArea copies between pictures of these sizes: [left, right) of row y.
+void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int slantLeft,
+                    int slantRight, const std::function<void(int y, int left, int right)>& copy);
+// The source rectangle CopyAreaTo copies, clipped so that it lands inside dst.
+SkinRect PasteArea(const QSize& dst, int x, int y, const QSize& src, const SkinRect& source);
 // Copies the same rectangle of src onto dst, clipped to both; slants cut each row.
 void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft = 0,
               int slantRight = 0);

@@ -74,8 +74,8 @@ bool TSkinButton::ClickSpin() {
 void TSkinButton::DrawSpin(TSkin& skin) {
     QImage& canvas = skin.CanvasPicture();
     CopyArea(canvas, skin.NormalPicture(), spinField.rect);
-    if (const QImage* pic = skin.StatePicture(*this, spinUp)) CopyArea(canvas, *pic, spinUp.rect);
-    if (const QImage* pic = skin.StatePicture(*this, spinDown))
+    if (const SkinLayer* pic = skin.StatePicture(*this, spinUp)) CopyArea(canvas, *pic, spinUp.rect);
+    if (const SkinLayer* pic = skin.StatePicture(*this, spinDown))
         CopyArea(canvas, *pic, spinDown.rect);
     if (!visible) return;
     const SkinFontRecord& f = StateFont();
@@ -285,7 +285,7 @@ void TSkinButton::DrawPercent(TSkin& skin) {
     QImage& canvas = skin.CanvasPicture();
     CopyArea(canvas, skin.NormalPicture(), loadedRect);
     const int percent = PercentFill();
-    const QImage& fill = percent > percentThreshold ? skin.OverPicture() : skin.DownPicture();
+    const SkinLayer& fill = percent > percentThreshold ? skin.OverPicture() : skin.DownPicture();
     SkinRect filled = body.rect;
     if (body.rect.Width() >= body.rect.Height()) {
         const int unfilled = static_cast<int>((100 - percent) * int64_t{body.rect.Width()} / 100);

@@ -65,13 +65,13 @@ TEST(StatePictures, MissingPicturesCopyNothingExceptWhereNormalStandsIn) {
     auto skin = CreateSkin(dir.Folder(), "s.ini", nullptr, nullptr, 0, 0);
     ASSERT_TRUE(skin);
     TSkinButton& a = *skin->FindButton("A");
-    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalPicture());
+    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalLayer());
     a.body.hot = true;
     EXPECT_EQ(skin->StatePicture(a, a.body), nullptr);  // no Over picture
     a.enabled = false;
-    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalPicture());  // Disable falls back
+    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalLayer());  // Disable falls back
     a.visible = false;
-    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalPicture());  // Hide falls back
+    EXPECT_EQ(skin->StatePicture(a, a.body), &skin->NormalLayer());  // Hide falls back
 }
 
 TEST(SlantedElements, HitAndDrawBetweenTheirSlantedEdges) {
@@ -373,6 +373,13 @@ TEST(ButtonPictures, CopyElementSizedPicturesOnceBySlot) {
     s.dir.Picture("btn_n.bmp", 20, 10, qRgb(3, 3, 3));
     skin.SetButtonPictures("Btn", s.dir.Folder(), "btn_n.bmp", "", "", "", false);
     EXPECT_EQ(PixelAt(skin.NormalPicture(), 15, 15), qRgb(1, 1, 1));  // not loaded again
+    // A new normal picture leaves the other states as they were.
+    s.dir.Picture("btn_n2.bmp", 20, 10, qRgb(4, 4, 4));
+    skin.SetButtonPictures("Btn", s.dir.Folder(), "btn_n2.bmp", "", "", "", false);
+    EXPECT_EQ(PixelAt(skin.NormalPicture(), 15, 15), qRgb(4, 4, 4));
+    EXPECT_EQ(PixelAt(skin.HidePicture(), 15, 15), kHideRgb);
+    EXPECT_EQ(PixelAt(skin.DownPicture(), 15, 15), kDownRgb);
+    EXPECT_EQ(PixelAt(skin.DisablePicture(), 15, 15), qRgb(4, 4, 4));  // the normal file again
 }
 
 TEST(PictureBoxes, ShowAPictureInTheirBodyOnce) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "skin/skin.h"
+#include "skin/skin_layer.h"
 #include "skin/skin_types.h"
 
 namespace z310::test {
@@ -26,6 +27,9 @@ inline constexpr QRgb kHideRgb = 0xFF00C800;
 
 inline QRgb PixelAt(const QImage& img, int x, int y) {
     return img.pixel(x, y) | 0xFF000000u;
+}
+inline QRgb PixelAt(const SkinLayer& layer, int x, int y) {
+    return layer.pixel(x, y) | 0xFF000000u;
 }
 
 // A folder of skin files written by the test.

@@ -367,8 +367,8 @@ TEST_P(SkinFile, StatePicturesAreTwentyFourBitAndTheSizeOfNormal) {
     const std::unique_ptr<TSkin> skin = Load(expected.file, &owner);
     ASSERT_TRUE(skin);
     const QSize size = skin->NormalPicture().size();
-    for (const QImage* pic : {&skin->OverPicture(), &skin->DownPicture(), &skin->DisablePicture(),
-                              &skin->HidePicture()})
+    for (const SkinLayer* pic : {&skin->OverPicture(), &skin->DownPicture(),
+                                 &skin->DisablePicture(), &skin->HidePicture()})
         EXPECT_EQ(pic->size(), size) << expected.file;
     if (!skin->ColorMaskPicture().isNull()) {
         EXPECT_EQ(skin->ColorMaskPicture().size(), size);
@@ -390,11 +390,11 @@ TEST_P(SkinFile, StatePicturesAreTwentyFourBitAndTheSizeOfNormal) {
     // cut away exactly when the mask is white there.
     const QImage mask = LoadSkinPicture(skin->MaskPath());
     ASSERT_EQ(mask.size(), size);
-    for (const QImage* pic : {&skin->NormalPicture(), &skin->HidePicture()})
+    for (const QImage& pic : {skin->NormalPicture(), skin->HidePicture().ToImage()})
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
                 ASSERT_EQ(SampleColour(mask, x, y) == 0xFFFFFFu,
-                          SampleColour(*pic, x, y) == skin->TransparentColor())
+                          SampleColour(pic, x, y) == skin->TransparentColor())
                     << expected.file << " at " << x << ',' << y;
 }
 

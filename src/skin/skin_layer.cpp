@@ -1,0 +1,135 @@
+#include "skin/skin_layer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "skin/skin_picture.h"
+
+namespace z310 {
+
+namespace {
+
+const uint32_t* PictureRow(const QImage& img, int y) {
+    return reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+}
+
+}  // namespace
+
+SkinLayer::SkinLayer(const QImage* base) : base_(base) {
+    if (!base || base->isNull()) return;
+    width_ = base->width();
+    height_ = base->height();
+    columns_ = (width_ + kTile - 1) / kTile;
+    tiles_.resize(static_cast<size_t>(columns_ * ((height_ + kTile - 1) / kTile)));
+}
+
+SkinLayer::SkinLayer(const QImage& picture, const QImage* base) : base_(base) {
+    if (picture.isNull()) return;
+    width_ = picture.width();
+    height_ = picture.height();
+    columns_ = (width_ + kTile - 1) / kTile;
+    const int rows = (height_ + kTile - 1) / kTile;
+    tiles_.resize(static_cast<size_t>(columns_ * rows));
+    const int baseWidth = base && !base->isNull() ? base->width() : 0;
+    const int baseHeight = base && !base->isNull() ? base->height() : 0;
+    for (int ty = 0; ty < rows; ++ty) {
+        const int top = ty * kTile, bottom = std::min(top + kTile, height_);
+        for (int tx = 0; tx < columns_; ++tx) {
+            const int left = tx * kTile, right = std::min(left + kTile, width_);
+            // A tile reaching beyond the base is always stored, so reads never leave the base.
+            bool same = right <= baseWidth && bottom <= baseHeight;
+            for (int y = top; same && y < bottom; ++y)
+                same = std::memcmp(PictureRow(picture, y) + left, PictureRow(*base, y) + left,
+                                   sizeof(uint32_t) * static_cast<size_t>(right - left)) == 0;
+            if (same) continue;
+            const size_t index = TileIndex(left, top);
+            tiles_[index] = std::make_unique<uint32_t[]>(kTile * kTile);
+            for (int y = top; y < bottom; ++y)
+                std::copy(PictureRow(picture, y) + left, PictureRow(picture, y) + right,
+                          tiles_[index].get() + (y - top) * kTile);
+        }
+    }
+}
+
+const uint32_t* SkinLayer::Span(int x, int y) const {
+    if (const Tile& tile = tiles_[TileIndex(x, y)])
+        return tile.get() + (y % kTile) * kTile + x % kTile;
+    return PictureRow(*base_, y) + x;
+}
+
+void SkinLayer::Store(size_t index) {
+    if (tiles_[index]) return;
+    tiles_[index] = std::make_unique<uint32_t[]>(kTile * kTile);
+    const int left = static_cast<int>(index % static_cast<size_t>(columns_)) * kTile;
+    const int top = static_cast<int>(index / static_cast<size_t>(columns_)) * kTile;
+    const int right = std::min(left + kTile, width_), bottom = std::min(top + kTile, height_);
+    for (int y = top; y < bottom; ++y)
+        std::copy(PictureRow(*base_, y) + left, PictureRow(*base_, y) + right,
+                  tiles_[index].get() + (y - top) * kTile);
+}
+
+uint32_t* SkinLayer::OwnSpan(int x, int y) {
+    const size_t index = TileIndex(x, y);
+    Store(index);
+    return tiles_[index].get() + (y % kTile) * kTile + x % kTile;
+}
+
+QRgb SkinLayer::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return *Span(x, y);
+}
+
+QImage SkinLayer::ToImage() const {
+    if (isNull()) return QImage();
+    QImage image(width_, height_, QImage::Format_RGB32);
+    CopyTo(image, {0, 0, width_, height_}, 0, 0);
+    return image;
+}
+
+size_t SkinLayer::StoredBytes() const {
+    return sizeof(uint32_t) * kTile * kTile *
+           static_cast<size_t>(std::count_if(tiles_.begin(), tiles_.end(),
+                                             [](const Tile& t) { return t != nullptr; }));
+}
+
+void SkinLayer::CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantRight) const {
+    if (dst.isNull() || isNull()) return;
+    ForEachCopyRow(dst.size(), size(), r, slantLeft, slantRight, [&](int y, int left, int right) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+        for (int x = left; x < right;) {
+            const int end = std::min(right, (x / kTile + 1) * kTile);
+            const uint32_t* in = Span(x, y);
+            std::copy(in, in + (end - x), out + x);
+            x = end;
+        }
+    });
+}
+
+void SkinLayer::Paste(int x, int y, const QImage& src, const SkinRect& source) {
+    if (isNull() || src.isNull()) return;
+    const SkinRect s = PasteArea(size(), x, y, src.size(), source);
+    const int dx = x - source.left, dy = y - source.top;
+    for (int row = s.top; row < s.bottom; ++row) {
+        const uint32_t* in = PictureRow(src, row);
+        for (int from = s.left; from < s.right;) {
+            const int to = from + dx;
+            const int end = std::min(s.right, from + (to / kTile + 1) * kTile - to);
+            std::copy(in + from, in + end, OwnSpan(to, row + dy));
+            from = end;
+        }
+    }
+}
+
+void SkinLayer::Detach(const SkinRect& r) {
+    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+    const int right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
+    if (!base_ || right <= left || bottom <= top) return;
+    for (int y = top / kTile * kTile; y < bottom; y += kTile)
+        for (int x = left / kTile * kTile; x < right; x += kTile) Store(TileIndex(x, y));
+}
+
+void CopyArea(QImage& dst, const SkinLayer& src, const SkinRect& r, int slantLeft, int slantRight) {
+    src.CopyTo(dst, r, slantLeft, slantRight);
+}
+
+}  // namespace z310

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "skin/skin_types.h"
+
+namespace z310 {
+
+// A state picture of a skin (over, down, disabled, hidden) held as the square tiles in which
+// it differs from the skin's normal picture; every other pixel is read from the normal
+// picture. State pictures differ from the normal one only around their elements, so this
+// keeps a fraction of their pixels, and reads the same pixels as the whole picture would.
+//
+// The base picture must outlive the layer, and must not change where the layer relies on it:
+// Detach the area first.
+class SkinLayer {
+public:
+    SkinLayer() = default;
+    // The base picture itself.
+    explicit SkinLayer(const QImage* base);
+    // picture, stored against base (null: every tile is stored).
+    SkinLayer(const QImage& picture, const QImage* base);
+    SkinLayer(SkinLayer&&) noexcept = default;
+    SkinLayer& operator=(SkinLayer&&) noexcept = default;
+
+    bool isNull() const { return width_ <= 0 || height_ <= 0; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    QSize size() const { return {width_, height_}; }
+    QRgb pixel(int x, int y) const;
+    QImage ToImage() const;
+    size_t StoredBytes() const;
+
+    // Copies the same rectangle onto dst, as CopyArea does from a whole picture.
+    void CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantRight) const;
+    // Writes src's rectangle source at (x, y), as CopyAreaTo does into a whole picture.
+    void Paste(int x, int y, const QImage& src, const SkinRect& source);
+    // Keeps the layer's own copy of the pixels in r, so the base may change there.
+    void Detach(const SkinRect& r);
+
+private:
+    static constexpr int kTile = 32;
+    using Tile = std::unique_ptr<uint32_t[]>;
+
+    size_t TileIndex(int x, int y) const {
+        return static_cast<size_t>((y / kTile) * columns_ + x / kTile);
+    }
+    // The pixels of row y from x on, up to the end of x's tile.
+    const uint32_t* Span(int x, int y) const;
+    uint32_t* OwnSpan(int x, int y);
+    void Store(size_t index);
+
+    int width_ = 0, height_ = 0, columns_ = 0;
+    const QImage* base_ = nullptr;
+    std::vector<Tile> tiles_;
+};
+
+// CopyArea from a layer.
+void CopyArea(QImage& dst, const SkinLayer& src, const SkinRect& r, int slantLeft = 0,
+              int slantRight = 0);
+
+}  // namespace z310
