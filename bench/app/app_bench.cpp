@@ -218,9 +218,9 @@ public:
         conn_ = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(conn_))
             throw Failure("cannot connect to X display " + display);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(conn_, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
         const char name[] = "_NET_WM_PID";
         auto* atom =
             xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name), nullptr);
@@ -237,6 +237,8 @@ public:
     // Handles what has arrived; true when a window of pid was mapped.
     bool Mapped(pid_t pid) {
         bool mapped = false;
+        if (pid != pid_) window_ = XCB_WINDOW_NONE;
+        pid_ = pid;
         while (xcb_generic_event_t* e = xcb_poll_for_event(conn_)) {
             const uint8_t type = e->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {
@@ -246,12 +248,31 @@ public:
                 xcb_change_window_attributes(conn_, created->window, XCB_CW_EVENT_MASK, &mask);
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (WindowPid(map->window) == static_cast<uint32_t>(pid)) mapped = true;
+                if (WindowPid(map->window) == static_cast<uint32_t>(pid)) {
+                    mapped = true;
+                    if (window_ == XCB_WINDOW_NONE) window_ = map->window;
+                }
             }
             free(e);
         }
         xcb_flush(conn_);
         return mapped;
+    }
+
+    // The first window mapped for the pid last asked about.
+    xcb_window_t Window() const { return window_; }
+
+    // With no window manager the focus follows the pointer: parked on the bare root, no
+    // window of ours is active; given to a window, it is.
+    void Background() {
+        xcb_warp_pointer(conn_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0, 0, 0);
+        xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(conn_);
+    }
+    void Foreground(xcb_window_t window) {
+        xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(conn_);
     }
 
 private:
@@ -266,7 +287,10 @@ private:
     }
 
     xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+    pid_t pid_ = 0;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
 // Sees the trace file of one run being created (the virtual keyboard's time origin) and
@@ -313,21 +337,29 @@ private:
     double writtenMs_ = -1;
 };
 
-// The time of the last report before the trace first goes quiet, in trace milliseconds.
-std::optional<double> FirstBurstEnd(const fs::path& trace) {
+// The LED view's colour reads, every 50 ms while the window is active: not part of a sequence.
+bool LedRead(const char* rest) {
+    return std::strncmp(rest, "get-feature 13", 14) == 0;
+}
+
+// The time of the last report of the first burst, in trace milliseconds, when the trace went
+// quiet after it before quietAfterMs.
+std::optional<double> FirstBurstEnd(const fs::path& trace, double quietAfterMs) {
     std::ifstream in(trace);
     std::string line;
     std::optional<double> last;
-    double previous = -1;
     while (std::getline(in, line)) {
         double at = 0;
         char kind[8] = {};
-        if (std::sscanf(line.c_str(), "%lf %7s", &at, kind) != 2) continue;
-        if (last && at - previous > kQuietMs) break;
-        previous = at;
-        if (!std::strcmp(kind, "H>D") || !std::strcmp(kind, "D>H")) last = at;
+        int rest = 0;
+        if (std::sscanf(line.c_str(), "%lf %7s %n", &at, kind, &rest) != 2) continue;
+        if (std::strcmp(kind, "H>D") && std::strcmp(kind, "D>H")) continue;
+        if (LedRead(line.c_str() + rest)) continue;
+        if (last && at - *last > kQuietMs) return last;
+        last = at;
     }
-    return last;
+    if (last && quietAfterMs - *last >= kQuietMs) return last;
+    return std::nullopt;
 }
 
 struct Options {
@@ -347,6 +379,7 @@ struct Started {
 enum class Kind { Anchor, Shown, Hidden };
 
 struct Figures {
+    Idle activeIdle;  // shown only: the window active, the keyboard picture in front
     double mappedMs = -1;
     double syncMs = -1;
     double syncWallMs = 0;
@@ -378,6 +411,7 @@ private:
     Started StartProgram(bool hide);
     Started StartAnchor();
     double EndProgram();
+    void VisitPages();
     Figures Measure(Kind kind);
     Cost RunCtl(std::vector<std::string> args);
     std::string LogTail(const fs::path& log) const;
@@ -456,14 +490,19 @@ Started Bench::WaitStarted(Child& c, bool needMap, const fs::path* trace) {
     long long firstReportCpuNs = 0;
     for (;;) {
         const double now = NowMs();
-        if (maps_->Mapped(c.pid) && s.mappedMs < 0) s.mappedMs = now - c.startMs;
+        if (maps_->Mapped(c.pid) && s.mappedMs < 0) {
+            s.mappedMs = now - c.startMs;
+            // The window takes the focus as it opens; while active it reads the LEDs every
+            // 50 ms, and the trace would never go quiet.
+            maps_->Background();
+        }
         if (trace) {
             traceWatch_->Handle();
             const double written = traceWatch_->WrittenMs();
             if (!firstReport && written >= 0 && (firstReport = FirstReport(*trace)))
                 firstReportCpuNs = CpuNs(c.pid);
-            if (s.syncMs < 0 && written >= 0 && now - written >= kQuietMs) {
-                if (const auto end = FirstBurstEnd(*trace)) {
+            if (s.syncMs < 0 && written >= 0) {
+                if (const auto end = FirstBurstEnd(*trace, now - traceWatch_->CreatedMs())) {
                     s.syncMs = traceWatch_->CreatedMs() + *end - c.startMs;
                     s.syncWallMs = firstReport ? *end - *firstReport : 0;
                     s.syncCpuMs = static_cast<double>(CpuNs(c.pid) - firstReportCpuNs) / 1e6;
@@ -507,6 +546,45 @@ double Bench::EndProgram() {
     return app_.endMs - destroy.startMs;
 }
 
+// The centre of each page tab of the main window's skin file ("19=Page1, x,y,w,h"), in
+// page order.
+std::vector<std::pair<int, int>> PageTabs(const fs::path& skinFile) {
+    std::vector<std::pair<int, int>> tabs;
+    for (int page = 1;; ++page) {
+        const std::string key = "=Page" + std::to_string(page) + ",";
+        std::ifstream in(skinFile);
+        std::string line;
+        bool found = false;
+        while (!found && std::getline(in, line)) {
+            const size_t at = line.find(key);
+            int x, y, w, h;
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at + key.size(), "%d,%d,%d,%d", &x, &y, &w, &h) == 4) {
+                tabs.emplace_back(x + w / 2, y + h / 2);
+                found = true;
+            }
+        }
+        if (!found) return tabs;
+    }
+}
+
+// Clicks every page tab, as a user looking round would, and comes back to the first.
+void Bench::VisitPages() {
+    auto tabs = PageTabs(program_ / "skins" / "skin_main.ini");
+    if (tabs.empty()) throw Failure("no page tabs in skins/skin_main.ini");
+    tabs.push_back(tabs.front());
+    const std::string window = std::to_string(maps_->Window());
+    for (const auto& [x, y] : tabs) {
+        Child click = Spawn({"xdotool", "mousemove", "--window", window, std::to_string(x),
+                             std::to_string(y), "click", "1"},
+                            tmp_ / "xdotool.log");
+        if (!click.Wait(5000) || !WIFEXITED(click.status) || WEXITSTATUS(click.status) != 0)
+            throw Failure("xdotool could not click a page tab (Debian package xdotool)" +
+                          LogTail(tmp_ / "xdotool.log"));
+        SleepMs(300);
+    }
+}
+
 // Starts one kind kStarts times; the last start of the program also idles.
 Figures Bench::Measure(Kind kind) {
     const bool anchor = kind == Kind::Anchor;
@@ -515,13 +593,21 @@ Figures Bench::Measure(Kind kind) {
     Figures f;
     for (int i = 0; i < kStarts; ++i) {
         const Started s = anchor ? StartAnchor() : StartProgram(kind == Kind::Hidden);
+        if (kind == Kind::Shown) VisitPages();
+        maps_->Background();
         SleepMs(kSettleMs);
         mapped.push_back(s.mappedMs);
         sync.push_back(s.syncMs);
         syncWall.push_back(s.syncWallMs);
         syncCpu.push_back(s.syncCpuMs);
         resident.push_back(ResidentMiB(child.pid));
-        if (!anchor && i + 1 == kStarts) f.idle = MeasureIdle(child.pid, opt_.idleS);
+        if (!anchor && i + 1 == kStarts) {
+            f.idle = MeasureIdle(child.pid, opt_.idleS);
+            if (kind == Kind::Shown) {
+                maps_->Foreground(maps_->Window());
+                f.activeIdle = MeasureIdle(child.pid, opt_.idleS);
+            }
+        }
         if (anchor) {
             child.Stop();
         } else {
@@ -606,7 +692,10 @@ void Bench::Run() {
 
     std::printf("z310-config under X display %s: medians of %d starts; idle periods of %.0f s\n",
                 display.c_str(), kStarts, opt_.idleS);
-    std::printf("\"shown\" is measured on the window as it opens, its first page in front\n\n");
+    std::printf(
+        "\"shown\": the window open after a visit to every page, back on the first, in the "
+        "background;\n\"shown, active\": the same window active, its keyboard picture showing "
+        "the LEDs\n\n");
     std::printf("  %-46s %9s  %-4s %s\n", "figure", "value", "unit", "ratio");
     Row("anchor: exec to window mapped", anchor.mappedMs, "ms");
     Row("anchor: resident memory", anchor.residentMiB, "MiB");
@@ -628,6 +717,10 @@ void Bench::Run() {
         row("idle CPU", f.idle.cpuPercent, "%");
         row("idle wakeups, main thread", f.idle.mainWakeups, "/s");
         row("idle wakeups, whole process", f.idle.allWakeups, "/s");
+        if (f.mappedMs >= 0) {
+            row("active: idle CPU", f.activeIdle.cpuPercent, "%");
+            row("active: idle wakeups, main thread", f.activeIdle.mainWakeups, "/s");
+        }
         row("Destroy to program ended", f.endMs, "ms");
     }
     Row("z310ctl list (start, synchronise): wall", start.wallMs, "ms");
