@@ -31,6 +31,11 @@ class HidrawNode;
 // the model on the user-interface thread; feature calls are answered on the worker while
 // the user-interface thread sits in the ioctl, as the kernel answers them while the
 // caller blocks, so the model is never used by two threads at once.
+//
+// The model answers with no latency. Given one (Keyboard().SetLatency), the bed runs on the
+// real clock only: the worker then sleeps through a feature call's two latencies while the
+// host blocks in it, as a control transfer holds the caller, and a fake clock would move on
+// that thread.
 class HidrawBed final : public QObject {
     Q_OBJECT
 public:
