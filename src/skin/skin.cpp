@@ -685,7 +685,7 @@ void TSkin::UpdateWindowShape() {
     // window's shape instead.
     if (keyShaping_ && image_ && (image_ == owner_ || owner_->isAncestorOf(image_))) {
         const QPoint at = image_->mapTo(owner_, QPoint(0, 0));
-        shape -= RegionOfColour(image_->Picture(), transparentColour_).translated(at);
+        shape -= keyRegion_.Of(image_->Picture(), transparentColour_).translated(at);
     }
     if (appliedShape_ && *appliedShape_ == shape) return;
     owner_->setMask(shape);

@@ -18,6 +18,7 @@
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
 #include "skin/skin_layer.h"
+#include "skin/skin_picture.h"
 #include "skin/skin_types.h"
 
 namespace z310 {
@@ -260,6 +261,7 @@ private:
     uint32_t transparentColour_ = 0;
     std::optional<QRegion> maskRegion_;
     std::optional<QRegion> appliedShape_;
+    ColourRegionCache keyRegion_;
 
     // The last mouse event of the image control, for the timer and box selection.
     bool eventButtonDown_ = false;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -246,28 +247,33 @@ void RowRuns(const uint32_t* row, int width, Keep keep, std::vector<int>& runs) 
 }
 
 // One band per group of equal consecutive rows keeps the region small.
-template <typename Keep>
-QRegion RegionWhere(const QImage& picture, Keep keep) {
+QRegion RegionOfRuns(const std::vector<std::vector<int>>& rowRuns) {
     QRegion region;
-    if (picture.isNull()) return region;
     std::vector<QRect> rects;
-    std::vector<int> runs, bandRuns;
-    int bandTop = 0;
-    auto closeBand = [&](int bottom) {
-        for (size_t k = 0; k + 1 < bandRuns.size(); k += 2)
-            rects.emplace_back(bandRuns[k], bandTop, bandRuns[k + 1] - bandRuns[k],
-                               bottom - bandTop);
+    size_t bandTop = 0;
+    auto closeBand = [&](size_t bottom) {
+        const std::vector<int>& runs = rowRuns[bandTop];
+        for (size_t k = 0; k + 1 < runs.size(); k += 2)
+            rects.emplace_back(runs[k], static_cast<int>(bandTop), runs[k + 1] - runs[k],
+                               static_cast<int>(bottom - bandTop));
     };
-    for (int y = 0; y < picture.height(); ++y) {
-        RowRuns(Row(picture, y), picture.width(), keep, runs);
-        if (y > 0 && runs == bandRuns) continue;
+    for (size_t y = 1; y < rowRuns.size(); ++y) {
+        if (rowRuns[y] == rowRuns[bandTop]) continue;
         closeBand(y);
-        bandRuns.swap(runs);
         bandTop = y;
     }
-    closeBand(picture.height());
+    if (!rowRuns.empty()) closeBand(rowRuns.size());
     if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
+}
+
+template <typename Keep>
+QRegion RegionWhere(const QImage& picture, Keep keep) {
+    if (picture.isNull()) return QRegion();
+    std::vector<std::vector<int>> rowRuns(static_cast<size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        RowRuns(Row(picture, y), picture.width(), keep, rowRuns[static_cast<size_t>(y)]);
+    return RegionOfRuns(rowRuns);
 }
 
 }  // namespace
@@ -285,6 +291,27 @@ QRegion RegionOutsideColour(const QImage& picture, uint32_t keyColour, int bitsP
 QRegion RegionOfColour(const QImage& picture, uint32_t keyColour) {
     const uint32_t key = ColourToRgb(keyColour);
     return RegionWhere(picture, [key](uint32_t p) { return SameRgb(p, key); });
+}
+
+QRegion ColourRegionCache::Of(const QImage& picture, uint32_t keyColour) {
+    if (picture.isNull()) {
+        *this = ColourRegionCache();
+        return QRegion();
+    }
+    const uint32_t key = ColourToRgb(keyColour);
+    const auto keep = [key](uint32_t p) { return SameRgb(p, key); };
+    const bool known = !last_.isNull() && last_.size() == picture.size() && key_ == keyColour;
+    if (known && last_.constBits() == picture.constBits()) return region_;
+    runs_.resize(static_cast<size_t>(picture.height()));
+    const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(picture.width());
+    // Only the rows that changed since the last picture are looked at again.
+    for (int y = 0; y < picture.height(); ++y)
+        if (!known || std::memcmp(Row(picture, y), Row(last_, y), rowBytes) != 0)
+            RowRuns(Row(picture, y), picture.width(), keep, runs_[static_cast<size_t>(y)]);
+    last_ = picture;
+    key_ = keyColour;
+    region_ = RegionOfRuns(runs_);
+    return region_;
 }
 
 bool LoadMaskRegion(const QString& path, uint32_t keyColour, QRegion* region) {

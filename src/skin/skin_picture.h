@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "skin/skin_types.h"
 
@@ -54,6 +55,18 @@ void FrameArea(QImage& dst, const SkinRect& r, int thickness, uint32_t colour);
 QRegion RegionOutsideColour(const QImage& picture, uint32_t keyColour, int bitsPerPixel = 24);
 // The region of the pixels that have the key colour.
 QRegion RegionOfColour(const QImage& picture, uint32_t keyColour);
+// RegionOfColour of the pictures a window shows one after the other, looking again only at
+// the rows that changed. Holds the last picture (shared, not copied).
+class ColourRegionCache {
+public:
+    QRegion Of(const QImage& picture, uint32_t keyColour);
+
+private:
+    QImage last_;
+    uint32_t key_ = 0;
+    std::vector<std::vector<int>> runs_;
+    QRegion region_;
+};
 // The window region of a mask picture: every pixel outside the key colour. False when the
 // file cannot be read as a bitmap.
 bool LoadMaskRegion(const QString& path, uint32_t keyColour, QRegion* region);

@@ -92,5 +92,26 @@ TEST(SkinLayer, DetachedAreaKeepsItsPixelsWhenTheBaseChanges) {
     EXPECT_EQ(plain.pixel(50, 50), qRgb(3, 2, 1));  // the base itself follows
 }
 
+TEST(ColourRegionCache, GivesTheRegionOfEachPictureInTurn) {
+    constexpr uint32_t kKey = 0xFF00FF;  // magenta
+    QImage picture = Gradient(90, 60, 3);
+    FillArea(picture, {0, 0, 90, 5}, kKey);
+    FillArea(picture, {10, 20, 30, 40}, kKey);
+    ColourRegionCache cache;
+    const auto same = [&](const QImage& p, uint32_t key) {
+        EXPECT_EQ(cache.Of(p, key), RegionOfColour(p, key));
+    };
+    same(picture, kKey);
+    same(picture, kKey);  // unchanged
+    QImage next = picture.copy();
+    FillArea(next, {12, 22, 14, 24}, 0x010101);  // a hole in the keyed block
+    FillArea(next, {50, 59, 60, 60}, kKey);       // a new run on the last row
+    same(next, kKey);
+    same(picture, kKey);                          // and back
+    same(picture, 0x010101);                      // another key colour
+    same(Gradient(40, 30, 3), kKey);              // another size
+    EXPECT_TRUE(cache.Of(QImage(), kKey).isEmpty());
+}
+
 }  // namespace
 }  // namespace z310
