@@ -488,6 +488,7 @@ Started Bench::WaitStarted(Child& c, bool needMap, const fs::path* trace) {
     Started s;
     std::optional<double> firstReport;
     long long firstReportCpuNs = 0;
+    std::vector<std::pair<double, long long>> cpuAt;  // CPU of the child as the trace grew
     for (;;) {
         const double now = NowMs();
         if (maps_->Mapped(c.pid) && s.mappedMs < 0) {
@@ -501,11 +502,19 @@ Started Bench::WaitStarted(Child& c, bool needMap, const fs::path* trace) {
             const double written = traceWatch_->WrittenMs();
             if (!firstReport && written >= 0 && (firstReport = FirstReport(*trace)))
                 firstReportCpuNs = CpuNs(c.pid);
+            if (s.syncMs < 0 && firstReport) cpuAt.emplace_back(now, CpuNs(c.pid));
             if (s.syncMs < 0 && written >= 0) {
                 if (const auto end = FirstBurstEnd(*trace, now - traceWatch_->CreatedMs())) {
-                    s.syncMs = traceWatch_->CreatedMs() + *end - c.startMs;
+                    const double endMs = traceWatch_->CreatedMs() + *end;
+                    s.syncMs = endMs - c.startMs;
                     s.syncWallMs = firstReport ? *end - *firstReport : 0;
-                    s.syncCpuMs = static_cast<double>(CpuNs(c.pid) - firstReportCpuNs) / 1e6;
+                    // The CPU as the last report was written: what the window does after
+                    // the synchronisation (opening, painting) is not part of it.
+                    const auto at =
+                        std::find_if(cpuAt.begin(), cpuAt.end(),
+                                     [endMs](const auto& a) { return a.first >= endMs; });
+                    const long long cpu = at != cpuAt.end() ? at->second : CpuNs(c.pid);
+                    s.syncCpuMs = static_cast<double>(cpu - firstReportCpuNs) / 1e6;
                 }
             }
         }
