@@ -98,9 +98,10 @@ void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int s
 
 void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft, int slantRight) {
     if (dst.isNull() || src.isNull()) return;
-    ForEachCopyRow(dst.size(), src.size(), r, slantLeft, slantRight, [&](int y, int left, int right) {
-        std::copy(Row(src, y) + left, Row(src, y) + right, Row(dst, y) + left);
-    });
+    ForEachCopyRow(dst.size(), src.size(), r, slantLeft, slantRight,
+                   [&](int y, int left, int right) {
+                       std::copy(Row(src, y) + left, Row(src, y) + right, Row(dst, y) + left);
+                   });
 }
 
 SkinRect PasteArea(const QSize& dst, int x, int y, const QSize& src, const SkinRect& source) {
