@@ -86,6 +86,21 @@ void ProgramSwitch::Post(uint32_t profileAndDevice) {
 }
 
 void ProgramSwitch::OnShellProfile(uint32_t profileAndDevice) {
+    if (switching_) {
+        waiting_.push_back(profileAndDevice);
+        return;
+    }
+    switching_ = true;
+    Switch(profileAndDevice);
+    while (!waiting_.empty()) {
+        const uint32_t next = waiting_.front();
+        waiting_.pop_front();
+        Switch(next);
+    }
+    switching_ = false;
+}
+
+void ProgramSwitch::Switch(uint32_t profileAndDevice) {
     const int profile = static_cast<int>(profileAndDevice & kProfileMask);
     const int d = static_cast<int>((profileAndDevice >> kDeviceShift) & kProfileMask);
     if (profile >= TClassDevice::kProfileCount || d >= registry_.Count()) return;

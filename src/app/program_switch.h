@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@ public:
 
 private:
     void Post(uint32_t profileAndDevice);
+    void Switch(uint32_t profileAndDevice);
 
     DeviceRegistry& registry_;
     IdentityOf identityOf_;
@@ -51,6 +53,10 @@ private:
     // Windows of matched programs and the devices they switched.
     std::map<unsigned long, std::set<int>> matchedWindows_;
     std::unique_ptr<X11WindowWatch> watch_;
+    // A switch that arrives while another one writes to the keyboard waits for it: run
+    // inside, it would be overwritten by the first when that one finishes.
+    bool switching_ = false;
+    std::deque<uint32_t> waiting_;
     QObject context_;
 };
 
