@@ -113,11 +113,17 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     const QString mask = ini.Value(screen, QStringLiteral("Mask"));
     if (!mask.isEmpty()) skin->maskPath_ = SkinPath(pictureFolder, mask);
     // The state pictures keep only where they differ from the normal one.
+    auto layer = [&](const char* key) {
+        const QString name = ini.Value(screen, QLatin1String(key));
+        if (name.isEmpty()) return SkinLayer();
+        return SkinLayer(SkinPictureRows(SkinPath(pictureFolder, name)), maxWidth, maxHeight,
+                         &skin->normal_);
+    };
     skin->normalLayer_ = SkinLayer(&skin->normal_);
-    skin->over_ = SkinLayer(picture("Over"), &skin->normal_);
-    skin->down_ = SkinLayer(picture("Down"), &skin->normal_);
-    skin->disable_ = SkinLayer(picture("Disable"), &skin->normal_);
-    skin->hide_ = SkinLayer(picture("Hide"), &skin->normal_);
+    skin->over_ = layer("Over");
+    skin->down_ = layer("Down");
+    skin->disable_ = layer("Disable");
+    skin->hide_ = layer("Hide");
     skin->colorMask_ = picture("ColorMask");
     const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
     const int offsetY = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetY")), 0);
@@ -609,7 +615,18 @@ void TSkin::Flush(bool force) {
     dirty_ = false;
     if (!image_) return;
     image_->SetPicture(canvas_);
-    if (keyShaping_) UpdateWindowShape();
+    if (keyShaping_ && !shapeQueued_ && owner_) {
+        // Captions change one after the other; the shape follows once they are all drawn.
+        shapeQueued_ = true;
+        QMetaObject::invokeMethod(
+            owner_,
+            [this, alive = alive_] {
+                if (!*alive) return;
+                shapeQueued_ = false;
+                UpdateWindowShape();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TSkin::ResetMouse() {

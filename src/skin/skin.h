@@ -262,6 +262,7 @@ private:
     std::optional<QRegion> maskRegion_;
     std::optional<QRegion> appliedShape_;
     ColourRegionCache keyRegion_;
+    bool shapeQueued_ = false;
 
     // The last mouse event of the image control, for the timer and box selection.
     bool eventButtonDown_ = false;

@@ -14,9 +14,32 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent) {
 }
 
 void TSkinImage::SetPicture(const QImage& picture) {
+    if (size() != picture.size()) setFixedSize(picture.size());
+    if (skin_ && !isVisible()) {
+        picture_ = QImage();
+        return;
+    }
     picture_ = picture;
-    if (size() != picture_.size()) setFixedSize(picture_.size());
     update();
+}
+
+const QImage& TSkinImage::Picture() const {
+    return picture_.isNull() && skin_ ? skin_->CanvasPicture() : picture_;
+}
+
+QImage& TSkinImage::ShownPicture() {
+    if (picture_.isNull() && skin_) picture_ = skin_->CanvasPicture();
+    return picture_;
+}
+
+void TSkinImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (picture_.isNull() && skin_) picture_ = skin_->CanvasPicture();
+}
+
+void TSkinImage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (skin_) picture_ = QImage();
 }
 
 void TSkinImage::Bind(TSkin* skin) {

@@ -13,17 +13,22 @@ class TSkinImage final : public QWidget {
 public:
     explicit TSkinImage(QWidget* parent = nullptr);
 
+    // While the image cannot be seen it keeps no picture of its own (sharing the skin's
+    // canvas would make every later drawing copy the whole canvas); it takes the skin's
+    // canvas when it is shown.
     void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const;
     // Draws straight onto the shown picture (the box-selection frame); the next picture
     // assignment replaces it.
-    QImage& ShownPicture() { return picture_; }
+    QImage& ShownPicture();
 
     void Bind(TSkin* skin);
     TSkin* BoundSkin() const { return skin_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -23,29 +23,52 @@ SkinLayer::SkinLayer(const QImage* base) : base_(base) {
     tiles_.resize(static_cast<size_t>(columns_ * ((height_ + kTile - 1) / kTile)));
 }
 
-SkinLayer::SkinLayer(const QImage& picture, const QImage* base) : base_(base) {
-    if (picture.isNull()) return;
-    width_ = picture.width();
-    height_ = picture.height();
+SkinLayer::SkinLayer(const QImage& picture, const QImage* base)
+    : SkinLayer(
+          picture.width(), picture.height(),
+          [&picture](int y, uint32_t* out) {
+              std::copy(PictureRow(picture, y), PictureRow(picture, y) + picture.width(), out);
+          },
+          base) {}
+
+SkinLayer::SkinLayer(const SkinPictureRows& rows, int maxWidth, int maxHeight, const QImage* base)
+    : SkinLayer(
+          maxWidth > 0 ? std::min(rows.Width(), maxWidth) : rows.Width(),
+          maxHeight > 0 ? std::min(rows.Height(), maxHeight) : rows.Height(),
+          [&rows, maxWidth](int y, uint32_t* out) {
+              rows.ReadRow(y, maxWidth > 0 ? std::min(rows.Width(), maxWidth) : rows.Width(), out);
+          },
+          base) {}
+
+SkinLayer::SkinLayer(int width, int height, const std::function<void(int, uint32_t*)>& readRow,
+                     const QImage* base)
+    : base_(base) {
+    if (width <= 0 || height <= 0) return;
+    width_ = width;
+    height_ = height;
     columns_ = (width_ + kTile - 1) / kTile;
     const int rows = (height_ + kTile - 1) / kTile;
     tiles_.resize(static_cast<size_t>(columns_ * rows));
     const int baseWidth = base && !base->isNull() ? base->width() : 0;
     const int baseHeight = base && !base->isNull() ? base->height() : 0;
+    // One band of tile rows at a time, so no whole picture is ever held.
+    std::vector<uint32_t> band(static_cast<size_t>(width_) * kTile);
     for (int ty = 0; ty < rows; ++ty) {
         const int top = ty * kTile, bottom = std::min(top + kTile, height_);
+        for (int y = top; y < bottom; ++y) readRow(y, band.data() + (y - top) * width_);
         for (int tx = 0; tx < columns_; ++tx) {
             const int left = tx * kTile, right = std::min(left + kTile, width_);
+            const auto bandRow = [&](int y) { return band.data() + (y - top) * width_ + left; };
             // A tile reaching beyond the base is always stored, so reads never leave the base.
             bool same = right <= baseWidth && bottom <= baseHeight;
             for (int y = top; same && y < bottom; ++y)
-                same = std::memcmp(PictureRow(picture, y) + left, PictureRow(*base, y) + left,
+                same = std::memcmp(bandRow(y), PictureRow(*base, y) + left,
                                    sizeof(uint32_t) * static_cast<size_t>(right - left)) == 0;
             if (same) continue;
             const size_t index = TileIndex(left, top);
             tiles_[index] = std::make_unique<uint32_t[]>(kTile * kTile);
             for (int y = top; y < bottom; ++y)
-                std::copy(PictureRow(picture, y) + left, PictureRow(picture, y) + right,
+                std::copy(bandRow(y), bandRow(y) + (right - left),
                           tiles_[index].get() + (y - top) * kTile);
         }
     }

@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "skin/skin_picture.h"
 #include "skin/skin_types.h"
 
 namespace z310 {
@@ -24,6 +26,8 @@ public:
     explicit SkinLayer(const QImage* base);
     // picture, stored against base (null: every tile is stored).
     SkinLayer(const QImage& picture, const QImage* base);
+    // The same for a picture read row by row, cut to maxWidth x maxHeight (0: no limit).
+    SkinLayer(const SkinPictureRows& rows, int maxWidth, int maxHeight, const QImage* base);
     SkinLayer(SkinLayer&&) noexcept = default;
     SkinLayer& operator=(SkinLayer&&) noexcept = default;
 
@@ -43,7 +47,10 @@ public:
     void Detach(const SkinRect& r);
 
 private:
-    static constexpr int kTile = 32;
+    SkinLayer(int width, int height, const std::function<void(int y, uint32_t* out)>& readRow,
+              const QImage* base);
+
+    static constexpr int kTile = 16;
     using Tile = std::unique_ptr<uint32_t[]>;
 
     size_t TileIndex(int x, int y) const {

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace z310 {
@@ -45,16 +48,116 @@ QImage ToCanvasFormat(QImage img) {
 
 }  // namespace
 
-QImage LoadSkinPicture(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return QImage();
+std::optional<PlainBitmap> PlainBitmap::Of(const uchar* data, qint64 size) {
+    // File header (14 bytes), then at least the 40-byte information header.
+    constexpr qint64 kHeaders = 14 + 40;
+    constexpr int kMaxSide = 32767;
+    if (!data || size < kHeaders || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+    const auto u16 = [data](int at) { return data[at] | (data[at + 1] << 8); };
+    const auto u32 = [data](int at) {
+        return static_cast<uint32_t>(data[at]) | (static_cast<uint32_t>(data[at + 1]) << 8) |
+               (static_cast<uint32_t>(data[at + 2]) << 16) |
+               (static_cast<uint32_t>(data[at + 3]) << 24);
+    };
+    const uint32_t offset = u32(10), headerSize = u32(14);
+    const int width = static_cast<int32_t>(u32(18));
+    const int storedHeight = static_cast<int32_t>(u32(22));
+    const bool plain = headerSize >= 40 && u16(26) == 1 && u16(28) == 24 && u32(30) == 0;
+    if (!plain || width <= 0 || width > kMaxSide || storedHeight == 0 || storedHeight < -kMaxSide ||
+        storedHeight > kMaxSide)
+        return std::nullopt;
+    PlainBitmap b;
+    b.width_ = width;
+    b.height_ = std::abs(storedHeight);
+    b.stride_ = (static_cast<qint64>(width) * 3 + 3) / 4 * 4;
+    if (offset < 14 + headerSize || offset + b.stride_ * b.height_ > size) return std::nullopt;
+    b.pixels_ = data + offset;
+    b.bottomUp_ = storedHeight > 0;
+    return b;
+}
+
+void PlainBitmap::ReadRow(int y, int count, uint32_t* out) const {
+    const uchar* in = pixels_ + stride_ * (bottomUp_ ? height_ - 1 - y : y);
+    // Four bytes at a time hold blue, green, red and one byte beyond, little-endian; the last
+    // pixel of a row may end the file, so it is read by the byte.
+    int x = 0;
+    for (; x + 1 < count; ++x, in += 3) {
+        uint32_t bgrx;
+        std::memcpy(&bgrx, in, sizeof bgrx);
+        out[x] = 0xFF000000u | qFromLittleEndian(bgrx);
+    }
+    for (; x < count; ++x, in += 3)
+        out[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
+}
+
+QImage ReadPlainBitmap(const uchar* data, qint64 size) {
+    const std::optional<PlainBitmap> bitmap = PlainBitmap::Of(data, size);
+    if (!bitmap) return QImage();
+    QImage image(bitmap->Width(), bitmap->Height(), QImage::Format_RGB32);
+    for (int y = 0; !image.isNull() && y < image.height(); ++y)
+        bitmap->ReadRow(y, image.width(), Row(image, y));
+    return image;
+}
+
+namespace {
+
+bool IsJpegPath(const QString& path) {
     const QString lower = path.toLower();
-    const bool jpeg =
-        lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
+    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
+}
+
+QImage DecodeSkinPicture(const QString& path, bool jpeg) {
     QImageReader reader(path, jpeg ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     if (jpeg) reader.setQuality(0);  // the fast decoding path is good enough for skins
     return ToCanvasFormat(reader.read());
+}
+
+}  // namespace
+
+SkinPictureRows::SkinPictureRows(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    const bool jpeg = IsJpegPath(path);
+    if (!jpeg) {
+        // Skins are mostly plain 24-bit bitmaps: converted straight from the mapped file,
+        // several times faster than the general decoder, which takes every other kind.
+        file_.setFileName(path);
+        if (file_.open(QIODevice::ReadOnly)) {
+            const qint64 size = file_.size();
+            if (uchar* data = file_.map(0, size)) plain_ = PlainBitmap::Of(data, size);
+        }
+        if (plain_) return;
+        file_.close();
+    }
+    decoded_ = DecodeSkinPicture(path, jpeg);
+}
+
+int SkinPictureRows::Width() const {
+    return plain_ ? plain_->Width() : decoded_.width();
+}
+
+int SkinPictureRows::Height() const {
+    return plain_ ? plain_->Height() : decoded_.height();
+}
+
+void SkinPictureRows::ReadRow(int y, int count, uint32_t* out) const {
+    if (plain_)
+        plain_->ReadRow(y, count, out);
+    else
+        std::copy(Row(decoded_, y), Row(decoded_, y) + count, out);
+}
+
+QImage SkinPictureRows::ToImage() const {
+    if (!plain_) return decoded_;
+    QImage image(Width(), Height(), QImage::Format_RGB32);
+    for (int y = 0; !image.isNull() && y < image.height(); ++y)
+        ReadRow(y, image.width(), Row(image, y));
+    return image;
+}
+
+QImage LoadSkinPicture(const QString& path) {
+    return SkinPictureRows(path).ToImage();
 }
 
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight) {
@@ -294,23 +397,49 @@ QRegion RegionOfColour(const QImage& picture, uint32_t keyColour) {
     return RegionWhere(picture, [key](uint32_t p) { return SameRgb(p, key); });
 }
 
+namespace {
+
+// A 64-bit hash of a row, in four independent lanes so that it runs at memory speed.
+uint64_t RowHash(const uint32_t* row, int width) {
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                        static_cast<uint64_t>(width)};
+    int x = 0;
+    for (; x + 4 <= width; x += 4)
+        for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ row[x + k]) * kMultiplier;
+    for (; x < width; ++x) lane[0] = (lane[0] ^ row[x]) * kMultiplier;
+    uint64_t h = 0;
+    for (const uint64_t l : lane) h = (h ^ (l >> 29) ^ l) * kMultiplier;
+    return h;
+}
+
+}  // namespace
+
 QRegion ColourRegionCache::Of(const QImage& picture, uint32_t keyColour) {
     if (picture.isNull()) {
         *this = ColourRegionCache();
         return QRegion();
     }
+    const bool known = size_ == picture.size() && key_ == keyColour;
+    // Any change to a picture's pixels gives it a new key.
+    if (known && imageKey_ == picture.cacheKey()) return region_;
     const uint32_t key = ColourToRgb(keyColour);
     const auto keep = [key](uint32_t p) { return SameRgb(p, key); };
-    const bool known = !last_.isNull() && last_.size() == picture.size() && key_ == keyColour;
-    if (known && last_.constBits() == picture.constBits()) return region_;
-    runs_.resize(static_cast<size_t>(picture.height()));
-    const size_t rowBytes = sizeof(uint32_t) * static_cast<size_t>(picture.width());
-    // Only the rows that changed since the last picture are looked at again.
-    for (int y = 0; y < picture.height(); ++y)
-        if (!known || std::memcmp(Row(picture, y), Row(last_, y), rowBytes) != 0)
-            RowRuns(Row(picture, y), picture.width(), keep, runs_[static_cast<size_t>(y)]);
-    last_ = picture;
+    const size_t height = static_cast<size_t>(picture.height());
+    runs_.resize(height);
+    hashes_.resize(height);
+    // Only the rows that changed since the last picture are looked at again. Holding row
+    // hashes rather than the picture keeps the canvas unshared, so drawing never copies it.
+    for (size_t y = 0; y < height; ++y) {
+        const uint32_t* row = Row(picture, static_cast<int>(y));
+        const uint64_t hash = RowHash(row, picture.width());
+        if (known && hash == hashes_[y]) continue;
+        hashes_[y] = hash;
+        RowRuns(row, picture.width(), keep, runs_[y]);
+    }
+    size_ = picture.size();
     key_ = keyColour;
+    imageKey_ = picture.cacheKey();
     region_ = RegionOfRuns(runs_);
     return region_;
 }
@@ -322,7 +451,9 @@ bool LoadMaskRegion(const QString& path, uint32_t keyColour, QRegion* region) {
     int bitsPerPixel = 24;
     if (bytes.size() >= 30 && bytes.startsWith("BM"))
         bitsPerPixel = static_cast<uint8_t>(bytes[28]) | (static_cast<uint8_t>(bytes[29]) << 8);
-    const QImage picture = ToCanvasFormat(QImage::fromData(bytes, "bmp"));
+    QImage picture =
+        ReadPlainBitmap(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+    if (picture.isNull()) picture = ToCanvasFormat(QImage::fromData(bytes, "bmp"));
     if (picture.isNull()) return false;
     *region = RegionOutsideColour(picture, keyColour, bitsPerPixel);
     return true;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFile>
 #include <QImage>
 #include <QRegion>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "skin/skin_types.h"
@@ -15,6 +17,44 @@ namespace z310 {
 // ".jpg"/".jpeg" (any case) through the JPEG decoder, anything else as a Windows bitmap.
 // A null image when the file is missing, unreadable or has no pixels.
 QImage LoadSkinPicture(const QString& path);
+
+// The rows of an uncompressed 24-bit Windows bitmap held in memory.
+class PlainBitmap {
+public:
+    // Nothing for any other kind of bitmap, or one cut short.
+    static std::optional<PlainBitmap> Of(const uchar* data, qint64 size);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The first count pixels of row y (top row 0) in the canvas format.
+    void ReadRow(int y, int count, uint32_t* out) const;
+
+private:
+    const uchar* pixels_ = nullptr;
+    qint64 stride_ = 0;
+    int width_ = 0, height_ = 0;
+    bool bottomUp_ = true;
+};
+
+// An uncompressed 24-bit Windows bitmap held in memory as a picture, or a null image for any
+// other kind (which the general decoder then reads).
+QImage ReadPlainBitmap(const uchar* data, qint64 size);
+
+// A skin picture read row by row, as LoadSkinPicture reads it: a plain bitmap straight from
+// the mapped file, without a whole picture of its own, anything else decoded.
+class SkinPictureRows {
+public:
+    explicit SkinPictureRows(const QString& path);
+    bool IsNull() const { return Width() <= 0 || Height() <= 0; }
+    int Width() const;
+    int Height() const;
+    void ReadRow(int y, int count, uint32_t* out) const;
+    QImage ToImage() const;
+
+private:
+    QFile file_;
+    std::optional<PlainBitmap> plain_;
+    QImage decoded_;
+};
 
 // Cuts a picture to at most maxWidth x maxHeight (0 = no limit) from the right and bottom.
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight);
@@ -56,14 +96,16 @@ QRegion RegionOutsideColour(const QImage& picture, uint32_t keyColour, int bitsP
 // The region of the pixels that have the key colour.
 QRegion RegionOfColour(const QImage& picture, uint32_t keyColour);
 // RegionOfColour of the pictures a window shows one after the other, looking again only at
-// the rows that changed. Holds the last picture (shared, not copied).
+// the rows that changed.
 class ColourRegionCache {
 public:
     QRegion Of(const QImage& picture, uint32_t keyColour);
 
 private:
-    QImage last_;
+    QSize size_;
     uint32_t key_ = 0;
+    qint64 imageKey_ = 0;
+    std::vector<uint64_t> hashes_;
     std::vector<std::vector<int>> runs_;
     QRegion region_;
 };

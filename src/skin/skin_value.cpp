@@ -74,7 +74,8 @@ bool TSkinButton::ClickSpin() {
 void TSkinButton::DrawSpin(TSkin& skin) {
     QImage& canvas = skin.CanvasPicture();
     CopyArea(canvas, skin.NormalPicture(), spinField.rect);
-    if (const SkinLayer* pic = skin.StatePicture(*this, spinUp)) CopyArea(canvas, *pic, spinUp.rect);
+    if (const SkinLayer* pic = skin.StatePicture(*this, spinUp))
+        CopyArea(canvas, *pic, spinUp.rect);
     if (const SkinLayer* pic = skin.StatePicture(*this, spinDown))
         CopyArea(canvas, *pic, spinDown.rect);
     if (!visible) return;

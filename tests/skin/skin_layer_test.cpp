@@ -105,11 +105,13 @@ TEST(ColourRegionCache, GivesTheRegionOfEachPictureInTurn) {
     same(picture, kKey);  // unchanged
     QImage next = picture.copy();
     FillArea(next, {12, 22, 14, 24}, 0x010101);  // a hole in the keyed block
-    FillArea(next, {50, 59, 60, 60}, kKey);       // a new run on the last row
+    FillArea(next, {50, 59, 60, 60}, kKey);      // a new run on the last row
     same(next, kKey);
-    same(picture, kKey);                          // and back
-    same(picture, 0x010101);                      // another key colour
-    same(Gradient(40, 30, 3), kKey);              // another size
+    same(picture, kKey);                       // and back
+    same(picture, 0x010101);                   // another key colour
+    FillArea(picture, {0, 30, 90, 31}, kKey);  // the same picture drawn on
+    same(picture, kKey);
+    same(Gradient(40, 30, 3), kKey);  // another size
     EXPECT_TRUE(cache.Of(QImage(), kKey).isEmpty());
 }
 
