@@ -3,12 +3,17 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "base/clock.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
+#include "device/hid_link.h"
 #include "device/keyboard_protocol.h"
 #include "model/profile_store.h"
+#include "sim/keyboard_firmware.h"
+#include "sim/sim_transport.h"
+#include "sim/virtual_keyboard.h"
 
 namespace z310::bench {
 
@@ -76,6 +81,29 @@ Figures RunSequences(const Backend& b, int runs) {
     }
     ok = ok && f.previews.back().timing.transfers == kPreviewTransfers;
     f.ok = ok;
+    return f;
+}
+
+Figures OverVirtualKeyboard(const QString& folder, int runs) {
+    const QString trace = folder + "/virtual.txt";
+    qputenv("Z310_SIM_TRACE", trace.toLocal8Bit());
+    sim::SimTransport transport;
+    sim::VirtualKeyboard& vk = transport.AddKeyboard();
+    qunsetenv("Z310_SIM_TRACE");
+    vk.SetLatency(kLatencyMs);
+    vk.SetFirmware(std::make_unique<sim::KeyboardFirmware>());
+    SetHidTransport(&transport);
+    Figures f;
+    {
+        TClassDevice5294 keyboard;
+        transport.onDeviceData = [&](HidDevice* hid, int id, const uint8_t* data, int size) {
+            keyboard.RouteInputReport(hid, id, size, data);
+        };
+        const Backend b{keyboard, trace, QString(), [&] { vk.Plug(); }, {}, [&] { vk.Unplug(); }};
+        f = RunSequences(b, runs);
+        transport.onDeviceData = nullptr;
+    }
+    SetHidTransport(nullptr);
     return f;
 }
 

@@ -53,6 +53,9 @@ struct Figures {
 // write and one preview step runs times each; the keyboard is left connected.
 Figures RunSequences(const Backend& backend, int runs);
 
+// The sequences over the virtual keyboard with its firmware model, its trace in folder.
+Figures OverVirtualKeyboard(const QString& folder, int runs);
+
 void PrintCommands(const Figures& f);
 void PrintTransfers(const char* name, std::vector<Result> results);
 // The median run of a series, by trace ratio.

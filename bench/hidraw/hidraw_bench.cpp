@@ -14,9 +14,6 @@
 #include "hidraw_bed.h"
 #include "platform/hidapi/hidapi_transport.h"
 #include "sequences.h"
-#include "sim/keyboard_firmware.h"
-#include "sim/sim_transport.h"
-#include "sim/virtual_keyboard.h"
 
 namespace {
 
@@ -65,30 +62,6 @@ Figures OverHidraw(const QString& dir, bool* connected) {
         if (*connected) f = bench::RunSequences(b, kRuns);
         transport.onDeviceData = nullptr;
         transport.onDeviceChange = nullptr;
-    }
-    SetHidTransport(nullptr);
-    return f;
-}
-
-Figures OverVirtual(const QString& dir) {
-    const QString trace = dir + "/virtual.txt";
-    qputenv("Z310_SIM_TRACE", trace.toLocal8Bit());
-    sim::SimTransport transport;
-    sim::VirtualKeyboard& vk = transport.AddKeyboard();
-    qunsetenv("Z310_SIM_TRACE");
-    vk.SetLatency(bench::kLatencyMs);
-    vk.SetFirmware(std::make_unique<sim::KeyboardFirmware>());
-    SetHidTransport(&transport);
-    Figures f;
-    {
-        TClassDevice5294 keyboard;
-        transport.onDeviceData = [&](HidDevice* hid, int id, const uint8_t* data, int size) {
-            keyboard.RouteInputReport(hid, id, size, data);
-        };
-        const bench::Backend b{keyboard,           trace, QString(),
-                               [&] { vk.Plug(); }, {},    [&] { vk.Unplug(); }};
-        f = bench::RunSequences(b, kRuns);
-        transport.onDeviceData = nullptr;
     }
     SetHidTransport(nullptr);
     return f;
@@ -147,7 +120,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the keyboard in the test bed could not be opened and synchronised\n");
         return 2;
     }
-    const Figures virt = OverVirtual(dir.path());
+    const Figures virt = bench::OverVirtualKeyboard(dir.path(), kRuns);
     Print("hidraw backend, umockdev test bed, 1 ms report latency", hidraw);
     Print("virtual backend, 1 ms report latency", virt);
     Compare(hidraw, virt);
