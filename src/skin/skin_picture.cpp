@@ -90,13 +90,15 @@ void PlainBitmap::ReadRow(int y, int count, uint32_t* out) const {
         out[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
 }
 
+QImage PlainBitmap::ToImage() const {
+    QImage image(width_, height_, QImage::Format_RGB32);
+    for (int y = 0; !image.isNull() && y < height_; ++y) ReadRow(y, width_, Row(image, y));
+    return image;
+}
+
 QImage ReadPlainBitmap(const uchar* data, qint64 size) {
     const std::optional<PlainBitmap> bitmap = PlainBitmap::Of(data, size);
-    if (!bitmap) return QImage();
-    QImage image(bitmap->Width(), bitmap->Height(), QImage::Format_RGB32);
-    for (int y = 0; !image.isNull() && y < image.height(); ++y)
-        bitmap->ReadRow(y, image.width(), Row(image, y));
-    return image;
+    return bitmap ? bitmap->ToImage() : QImage();
 }
 
 namespace {
@@ -149,11 +151,7 @@ void SkinPictureRows::ReadRow(int y, int count, uint32_t* out) const {
 }
 
 QImage SkinPictureRows::ToImage() const {
-    if (!plain_) return decoded_;
-    QImage image(Width(), Height(), QImage::Format_RGB32);
-    for (int y = 0; !image.isNull() && y < image.height(); ++y)
-        ReadRow(y, image.width(), Row(image, y));
-    return image;
+    return plain_ ? plain_->ToImage() : decoded_;
 }
 
 QImage LoadSkinPicture(const QString& path) {

@@ -27,6 +27,7 @@ public:
     int Height() const { return height_; }
     // The first count pixels of row y (top row 0) in the canvas format.
     void ReadRow(int y, int count, uint32_t* out) const;
+    QImage ToImage() const;
 
 private:
     const uchar* pixels_ = nullptr;
