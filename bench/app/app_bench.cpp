@@ -168,13 +168,12 @@ Sample TakeSample(pid_t pid) {
     return s;
 }
 
-// CPU time of every thread in nanoseconds, from the scheduler's own account.
+// CPU time of the whole process in nanoseconds, threads that have ended included.
 long long CpuNs(pid_t pid) {
-    long long sum = 0;
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
-        sum += std::atoll(ReadFile(task.path() / "schedstat").c_str());
-    return sum;
+    clockid_t clock{};
+    timespec ts{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return 0;
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 // Trace time of the first report, once there is one.
@@ -704,7 +703,8 @@ void Bench::Run() {
     std::printf(
         "\"shown\": the window open after a visit to every page, back on the first, in the "
         "background;\n\"shown, active\": the same window active, its keyboard picture showing "
-        "the LEDs\n\n");
+        "the LEDs;\nthe shown first synchronisation's CPU includes the window's pictures, read on "
+        "another thread meanwhile\n\n");
     std::printf("  %-46s %9s  %-4s %s\n", "figure", "value", "unit", "ratio");
     Row("anchor: exec to window mapped", anchor.mappedMs, "ms");
     Row("anchor: resident memory", anchor.residentMiB, "MiB");
