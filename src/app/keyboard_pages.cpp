@@ -52,6 +52,11 @@ public:
         skin_->HidePage();
         if (picture_) picture_->HidePage();
     }
+    void LeaveFront() override { skin_->HidePage(); }
+    void ReadAhead(bool on) override {
+        skin_->ReadAhead(on);
+        if (picture_) picture_->ReadAhead(on);
+    }
     void SetPageFont(const QString& face, int charset, bool relayout) override {
         skin_->SetPageFont(face, charset, relayout);
         if (picture_) picture_->SetPageFont(face, charset, relayout);

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -18,6 +20,10 @@ void MessageBoxHandler(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Skin pictures come and go as windows show and hide. A fixed threshold keeps each of
+    // them in its own mapping, which goes back to the system when it is freed; glibc's
+    // moving threshold would put them on the heap, where a hidden window keeps its memory.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     z310::PrepareSessionPlatform();  // XWayland where there is one, else a notice
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

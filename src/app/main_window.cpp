@@ -168,9 +168,9 @@ void TForm1::InstallSetupDialog() {
     services.createEdit = [this](QWidget* owner, bool digitsOnly,
                                  SetupServices::EditChange onChange) -> QLineEdit* {
         TCenterEdit* edit = nullptr;
-        const bool made = digitsOnly
-                              ? factory_->CreateNumberEdit(edit, false, owner, std::move(onChange))
-                              : factory_->CreateCentredEdit(edit, false, owner, std::move(onChange));
+        const bool made =
+            digitsOnly ? factory_->CreateNumberEdit(edit, false, owner, std::move(onChange))
+                       : factory_->CreateCentredEdit(edit, false, owner, std::move(onChange));
         return made ? edit : nullptr;
     };
     services.placeOnElement = [this](TSkin* skin, const QString& element, QWidget* control,
@@ -242,6 +242,10 @@ void TForm1::BuildTray() {
 
 bool TForm1::FirmwareUpdating() const {
     return TheFirmwareUpdate().updating;
+}
+
+void TForm1::ReadAheadPictures(bool on) {
+    if (mainSkin_) mainSkin_->ReadAhead(on);
 }
 
 void TForm1::OnHeartbeat() {

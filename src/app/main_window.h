@@ -112,6 +112,7 @@ public:
     void RecountUpdates() override;
     void SetLightSyncKinds(int mask) override;
     bool FirmwareUpdating() const override;
+    void ReadAheadPictures(bool on) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -98,11 +98,31 @@ int DeviceRegistry::LightSyncKindMask() const {
     return mask;
 }
 
+void DeviceRegistry::ReadAheadPictures(bool on) {
+    if (view_) view_->ReadAheadPictures(on);
+    for (int i = 0; i < count_; ++i) Device(i)->ReadAheadPage(on);
+}
+
 void DeviceRegistry::HandleDeviceChange() {
     ShellState& shell = Shell();
     if (!shell.DevicesStarted || AppTerminating()) return;
     bool wasOpen = false;
     for (int i = 0; i < count_; ++i) wasOpen = wasOpen || Device(i)->IsOpen();
+
+    // A first connection shows the window once the keyboard is synchronised: its pictures
+    // are read on another thread meanwhile. What the show did not take is let go after.
+    class ReadAhead {
+    public:
+        ReadAhead(DeviceRegistry& registry, bool on) : registry_(on ? &registry : nullptr) {
+            if (registry_) registry_->ReadAheadPictures(true);
+        }
+        ~ReadAhead() {
+            if (registry_) registry_->ReadAheadPictures(false);
+        }
+
+    private:
+        DeviceRegistry* registry_;
+    } readAhead(*this, !wasOpen && shell.ShowOnFirstConnect && view_);
 
     bool anyLost = false, anyConnected = false;
     int firstNew = -1;

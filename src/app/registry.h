@@ -60,6 +60,8 @@ public:
     int currentDevice = 0;
 
 private:
+    void ReadAheadPictures(bool on);
+
     bool SelectStepping(int step);
     void ReportUnopenable();
 

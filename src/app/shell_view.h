@@ -44,6 +44,9 @@ public:
     virtual void RecountUpdates() = 0;
     virtual void SetLightSyncKinds(int mask) = 0;
     virtual bool FirmwareUpdating() const = 0;
+    // The main skin's pictures read on another thread, for a show that is coming (or, off,
+    // let go when it did not come).
+    virtual void ReadAheadPictures(bool on) = 0;
 };
 
 }  // namespace z310

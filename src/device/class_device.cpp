@@ -258,10 +258,22 @@ void TClassDevice::SelectPage(int index) {
     if (index < 0) return;
     shownPage = index;
     if (index < kPageSlots && pages[static_cast<size_t>(index)]) {
+        // Covered, a page could not be seen; hidden, it keeps no pictures. Hidden first, so
+        // that two pages never hold them at once.
+        for (int k = 0; k < kPageSlots; ++k)
+            if (k != index && pages[static_cast<size_t>(k)])
+                pages[static_cast<size_t>(k)]->LeaveFront();
         pages[static_cast<size_t>(index)]->ShowPage();
         activePage = index;
         OnPageShown(index);
     }
+}
+
+void TClassDevice::ReadAheadPage(bool on) {
+    const int next = MapPageIndex(shownPage >= 0 ? shownPage : activePage);
+    for (int k = 0; k < kPageSlots; ++k)
+        if (pages[static_cast<size_t>(k)] && (!on || k == next))
+            pages[static_cast<size_t>(k)]->ReadAhead(on);
 }
 
 void TClassDevice::HidePages() {

@@ -111,6 +111,9 @@ public:
     void SelectProfile(int index);
     void SelectPage(int index);
     void HidePages();
+    // The page SelectPage would show next, read ahead for a show that is coming; off lets
+    // every page's read-ahead go.
+    void ReadAheadPage(bool on);
     int PageCaption(int index) const;
     int PageHint(int index) const;
     void SetProgramPath(int profile, const QString& path);

@@ -10,6 +10,11 @@ public:
     virtual ~PageSkin() = default;
     virtual void ShowPage() = 0;
     virtual void HidePage() = 0;
+    // Another page of the same device came to the front: this one is hidden behind it, but
+    // what every page shows stays.
+    virtual void LeaveFront() = 0;
+    // Reads the page's pictures ahead, for a show that is coming; off lets them go.
+    virtual void ReadAhead(bool on) = 0;
     virtual void SetPageFont(const QString& fontName, int charset, bool relayout) = 0;
 };
 

@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
+#include <algorithm>
+#include <future>
+#include <tuple>
 
 #include "skin/skin_file.h"
 #include "skin/skin_hint.h"
@@ -44,6 +48,17 @@ QPoint ArrowKeyPoint(int index, const QImage& picture) {
 
 SkinFontRecord Apply(const SkinFontRecord& present, const CaptionFont& f) {
     return {f.size, f.style, f.colour == kNoColour ? present.colour : f.colour};
+}
+
+// One thread reads ahead, skin after skin in the order they were asked for (the order they
+// are shown in), and leaves the other core to the user-interface thread.
+QThreadPool& ReadAheadThread() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
 }
 
 }  // namespace
@@ -89,15 +104,39 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     if (!QFileInfo(path).isFile() || !ini.Load(path)) return nullptr;
     const QString pictureFolder = FolderOf(path);
     const QString screen = QStringLiteral("SCREEN");
-    auto picture = [&](const char* key) {
+    auto picturePath = [&](const char* key) {
         const QString name = ini.Value(screen, QLatin1String(key));
-        if (name.isEmpty()) return QImage();
-        return CutPicture(LoadSkinPicture(SkinPath(pictureFolder, name)), maxWidth, maxHeight);
+        return name.isEmpty() ? QString() : SkinPath(pictureFolder, name);
     };
 
     std::unique_ptr<TSkin> skin(new TSkin);
-    skin->normal_ = picture("Normal");
-    if (skin->normal_.isNull()) return nullptr;
+    TSkin::PictureFiles& files = skin->files_;
+    files = {picturePath("Normal"),
+             picturePath("Over"),
+             picturePath("Down"),
+             picturePath("Disable"),
+             picturePath("Hide"),
+             picturePath("ColorMask"),
+             maxWidth,
+             maxHeight};
+    // Built asleep: every picture is read only when the skin is first seen; the elements'
+    // colours come straight from the normal picture's file.
+    skin->awake_ = false;
+    const SkinPictureRows normal(files.normal);
+    if (normal.IsNull()) return nullptr;
+    skin->size_ = {maxWidth > 0 ? std::min(normal.Width(), maxWidth) : normal.Width(),
+                   maxHeight > 0 ? std::min(normal.Height(), maxHeight) : normal.Height()};
+    std::vector<uint32_t> row(static_cast<size_t>(skin->size_.width()));
+    auto sample = [&](int x, int y) -> uint32_t {
+        if (x < 0 || y < 0 || x >= skin->size_.width() || y >= skin->size_.height()) return 0;
+        normal.ReadRow(y, x + 1, row.data());
+        return RgbToColour(row[static_cast<size_t>(x)]);
+    };
+    skin->hasPicture_[0] = true;
+    for (size_t k = 1; k < 4; ++k) {
+        const QString& state = k == 1 ? files.over : k == 2 ? files.down : files.disable;
+        skin->hasPicture_[k] = !state.isEmpty() && !SkinPictureRows(state).IsNull();
+    }
     skin->owner_ = owner;
     skin->onEvent_ = std::move(onEvent);
     if (owner) {
@@ -112,19 +151,6 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     }
     const QString mask = ini.Value(screen, QStringLiteral("Mask"));
     if (!mask.isEmpty()) skin->maskPath_ = SkinPath(pictureFolder, mask);
-    // The state pictures keep only where they differ from the normal one.
-    auto layer = [&](const char* key) {
-        const QString name = ini.Value(screen, QLatin1String(key));
-        if (name.isEmpty()) return SkinLayer();
-        return SkinLayer(SkinPictureRows(SkinPath(pictureFolder, name)), maxWidth, maxHeight,
-                         &skin->normal_);
-    };
-    skin->normalLayer_ = SkinLayer(&skin->normal_);
-    skin->over_ = layer("Over");
-    skin->down_ = layer("Down");
-    skin->disable_ = layer("Disable");
-    skin->hide_ = layer("Hide");
-    skin->colorMask_ = picture("ColorMask");
     const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
     const int offsetY = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetY")), 0);
 
@@ -135,20 +161,18 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
         skin->arrowKeys_[static_cast<size_t>(k)] = SampleColour(arrow, at.x(), at.y());
     }
 
-    const QImage& normal = skin->normal_;
     for (const auto& [key, value] : ini.SectionEntries(QStringLiteral("BUTTONPOS"))) {
         const std::optional<ElementLine> line = ParseElementLine(value);
         if (!line) continue;
         const ElementGeometry g =
-            PlaceElement(*line, offsetX, offsetY, normal.width(), normal.height());
+            PlaceElement(*line, offsetX, offsetY, skin->size_.width(), skin->size_.height());
         auto b = std::make_unique<TSkinButton>();
         b->name = line->name;
         b->body.rect = b->loadedRect = g.body;
         b->textRect = g.textRect;
         b->slantLeft = g.slantLeft;
         b->slantRight = g.slantRight;
-        b->backColor = SampleColour(normal, g.body.left + g.body.Width() / 2,
-                                    g.body.top + g.body.Height() / 2);
+        b->backColor = sample(g.body.left + g.body.Width() / 2, g.body.top + g.body.Height() / 2);
         b->textColor = b->backColor ^ 0xFFFFFFu;
         for (SkinFontRecord* f : {&b->normalFont, &b->overFont, &b->downFont, &b->disabledFont})
             f->colour = b->textColor;
@@ -156,7 +180,6 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
         skin->buttons_.push_back(std::move(b));
     }
 
-    skin->canvas_ = normal.copy();
     const DefaultFont& font = TheDefaultFont();
     skin->fontName_ = font.family.isEmpty() ? QGuiApplication::font().family() : font.family;
     skin->charset_ = font.charset;
@@ -166,11 +189,11 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     skin->image_->Bind(skin.get());
     skin->image_->setEnabled(true);
     skin->image_->unsetCursor();
-    skin->image_->SetPicture(skin->canvas_);
+    skin->image_->setFixedSize(skin->size_);
     skin->image_->move(left, top);
     // An image without a parent would become a window of its own.
     if (skin->image_->parentWidget()) skin->image_->show();
-    if (skin->keyShaping_) skin->UpdateWindowShape();
+    if (skin->image_->isVisible()) skin->WakeUp();
     return skin;
 }
 
@@ -196,6 +219,7 @@ int IndexOfName(const QString& name, const char* const* names, int count) {
 }
 
 const SkinLayer* TSkin::StatePicture(const TSkinButton& b, const SkinPart& part) const {
+    Wake();
     auto present = [](const SkinLayer& layer) { return layer.isNull() ? nullptr : &layer; };
     if (!b.visible) return present(hide_.isNull() ? normalLayer_ : hide_);
     if (b.checked && !b.ignoreChecked) return present(down_);
@@ -326,6 +350,7 @@ void TSkin::DrawHidden(TSkinButton* b) {
         b->DrawButton(*this);
         return;
     }
+    if (PutOffDraw(*b, kDrawHidden)) return;
     if (const SkinLayer* pic = StatePicture(*b, b->body))
         CopyArea(canvas_, *pic, b->loadedRect, b->slantLeft, b->slantRight);
     dirty_ = true;
@@ -502,30 +527,34 @@ void TSkin::MakePictureBox(const QString& name, const QString& sourceName) {
 
 void TSkin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
     TSkinButton* b = FindButton(name);
-    if (!b || b->kind != kKindPicture || normal_.isNull()) return;
+    if (!b || b->kind != kKindPicture) return;
     const QString path = SkinPath(folder, file);
     if (path != b->picturePath) {
         b->picturePath = path;
-        const QImage picture = LoadSkinPicture(path);
-        const SkinRect& body = b->body.rect;
-        if (!picture.isNull()) {
-            SkinRect source = b->pictureSource;
-            if (source.IsEmpty() || source.left >= body.Width() || source.top >= body.Height())
-                source = {0, 0, body.Width(), body.Height()};
-            const int w = std::min({body.Width(), picture.width(), source.Width()});
-            const int h = std::min({body.Height(), picture.height(), source.Height()});
-            if (source.left + w > picture.width()) source.left = picture.width() - w;
-            if (source.top + h > picture.height()) source.top = picture.height() - h;
-            source.left = std::max(source.left, 0);
-            source.top = std::max(source.top, 0);
-            CopyAreaTo(canvas_, body.left, body.top, picture,
-                       {source.left, source.top, source.left + w, source.top + h});
-        } else {
-            CopyArea(canvas_, normal_, body);
-        }
-        dirty_ = true;
+        if (!PutOffDraw(*b, kDrawPicture)) DrawPicture(b);
     }
     Flush(false);
+}
+
+void TSkin::DrawPicture(TSkinButton* b) {
+    const QImage picture = LoadSkinPicture(b->picturePath);
+    const SkinRect& body = b->body.rect;
+    if (!picture.isNull()) {
+        SkinRect source = b->pictureSource;
+        if (source.IsEmpty() || source.left >= body.Width() || source.top >= body.Height())
+            source = {0, 0, body.Width(), body.Height()};
+        const int w = std::min({body.Width(), picture.width(), source.Width()});
+        const int h = std::min({body.Height(), picture.height(), source.Height()});
+        if (source.left + w > picture.width()) source.left = picture.width() - w;
+        if (source.top + h > picture.height()) source.top = picture.height() - h;
+        source.left = std::max(source.left, 0);
+        source.top = std::max(source.top, 0);
+        CopyAreaTo(canvas_, body.left, body.top, picture,
+                   {source.left, source.top, source.left + w, source.top + h});
+    } else {
+        CopyArea(canvas_, normal_, body);
+    }
+    dirty_ = true;
 }
 
 void TSkin::LinkArea(const QString& name, const QString& secondName, bool secondVisible,
@@ -548,27 +577,57 @@ void TSkin::SetButtonPictures(const QString& name, const QString& folder, const 
     if (!b) return;
     const QString files[4] = {normalFile, overFile, downFile,
                               disableFile.isEmpty() ? normalFile : disableFile};
-    SkinLayer* const layers[4] = {nullptr, &over_, &down_, &disable_};
     const SkinRect& body = b->body.rect;
     const SkinRect source = keepPosition ? body : SkinRect{0, 0, body.Width(), body.Height()};
     bool copied = false;
     for (size_t k = 0; k < 4; ++k) {
-        if (files[k].isEmpty() || (layers[k] ? layers[k]->isNull() : normal_.isNull())) continue;
+        if (files[k].isEmpty() || !hasPicture_[k]) continue;
         const QString path = SkinPath(folder, files[k]);
         if (b->pictureFiles[k] == path) continue;
-        const QImage picture = LoadSkinPicture(path);
+        QImage picture = LoadSkinPicture(path);
         if (picture.isNull()) continue;
-        if (layers[k]) {
-            layers[k]->Paste(body.left, body.top, picture, source);
-        } else {
-            // The state pictures read the normal one where they do not differ from it.
-            for (SkinLayer* layer : {&over_, &down_, &disable_, &hide_}) layer->Detach(body);
-            CopyAreaTo(normal_, body.left, body.top, picture, source);
-        }
+        LaidPicture laid{static_cast<int>(k), QPoint(body.left, body.top), std::move(picture),
+                         source};
+        if (awake_) Lay(laid);
+        KeepLaid(std::move(laid));
         b->pictureFiles[k] = path;
         copied = true;
     }
     if (copied && b->visible) Redraw(b);
+}
+
+void TSkin::Lay(const LaidPicture& laid) {
+    const int x = laid.at.x(), y = laid.at.y();
+    if (laid.state > 0) {
+        SkinLayer* const layers[4] = {nullptr, &over_, &down_, &disable_};
+        layers[laid.state]->Paste(x, y, laid.picture, laid.source);
+        return;
+    }
+    // The state pictures read the normal one where they do not differ from it.
+    const SkinRect at{x, y, x + laid.source.Width(), y + laid.source.Height()};
+    for (SkinLayer* layer : {&over_, &down_, &disable_, &hide_}) layer->Detach(at);
+    CopyAreaTo(normal_, x, y, laid.picture, laid.source);
+}
+
+void TSkin::KeepLaid(LaidPicture laid) {
+    laid_.push_back(std::move(laid));
+    // Asleep, the canvas still needs the pictures laid before it fell asleep.
+    if (awake_) CompactLaid();
+}
+
+void TSkin::CompactLaid() {
+    // A later picture at the same place covers an earlier one entirely.
+    for (size_t i = laid_.size(); i-- > 0;) {
+        const LaidPicture& later = laid_[i];
+        for (size_t j = i; j-- > 0;) {
+            const LaidPicture& p = laid_[j];
+            if (p.state == later.state && p.at == later.at && p.source == later.source &&
+                p.picture.size() == later.picture.size()) {
+                laid_.erase(laid_.begin() + static_cast<std::ptrdiff_t>(j));
+                --i;
+            }
+        }
+    }
 }
 
 void TSkin::SetHint(const QString& name, const QString& hint, bool showHint, bool captionAsHint) {
@@ -611,7 +670,7 @@ void TSkin::Redraw(TSkinButton* b) {
 }
 
 void TSkin::Flush(bool force) {
-    if (!dirty_ && !force) return;
+    if (!awake_ || (!dirty_ && !force)) return;
     dirty_ = false;
     if (!image_) return;
     image_->SetPicture(canvas_);
@@ -626,6 +685,127 @@ void TSkin::Flush(bool force) {
                 UpdateWindowShape();
             },
             Qt::QueuedConnection);
+    }
+}
+
+TSkin& TSkin::Woken() const {
+    TSkin& self = const_cast<TSkin&>(*this);
+    self.WakeUp();
+    return self;
+}
+
+std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, QSize size) {
+    auto read = [&files](const QString& path) {
+        return path.isEmpty() ? QImage()
+                              : CutPicture(LoadSkinPicture(path), files.maxWidth, files.maxHeight);
+    };
+    auto pictures = std::make_unique<Pictures>();
+    QImage& normal = pictures->normal;
+    normal = read(files.normal);
+    // A file changed or gone since the skin was built must not change the canvas size.
+    if (normal.size() != size) {
+        QImage fitted(size, QImage::Format_RGB32);
+        fitted.fill(Qt::black);
+        CopyAreaTo(fitted, 0, 0, normal, {0, 0, normal.width(), normal.height()});
+        normal = fitted;
+    }
+    pictures->colorMask = read(files.colorMask);
+    // The state pictures keep only where they differ from the normal one.
+    auto layer = [&](const QString& path) {
+        return path.isEmpty()
+                   ? SkinLayer()
+                   : SkinLayer(SkinPictureRows(path), files.maxWidth, files.maxHeight, &normal);
+    };
+    pictures->over = layer(files.over);
+    pictures->down = layer(files.down);
+    pictures->disable = layer(files.disable);
+    pictures->hide = layer(files.hide);
+    return pictures;
+}
+
+void TSkin::ReadAhead(bool on) {
+    if (!on) {
+        readAhead_ = {};
+        return;
+    }
+    if (awake_ || readAhead_.valid()) return;
+    auto promise = std::make_shared<std::promise<std::unique_ptr<Pictures>>>();
+    readAhead_ = promise->get_future();
+    ReadAheadThread().start(
+        [promise, files = files_, size = size_] { promise->set_value(ReadPictures(files, size)); });
+}
+
+void TSkin::Sleep() {
+    if (!awake_) return;
+    canvasDiff_ = SkinLayer(canvas_, &normal_);
+    laidAtSleep_ = laid_.size();
+    canvas_ = normal_ = colorMask_ = QImage();
+    for (SkinLayer* layer : {&normalLayer_, &over_, &down_, &disable_, &hide_})
+        *layer = SkinLayer();
+    awake_ = false;
+}
+
+void TSkin::WakeUp() {
+    if (awake_) return;
+    awake_ = true;
+    const std::unique_ptr<Pictures> read =
+        readAhead_.valid() ? readAhead_.get() : ReadPictures(files_, size_);
+    normal_ = std::move(read->normal);
+    normalLayer_ = SkinLayer(&normal_);
+    colorMask_ = std::move(read->colorMask);
+    SkinLayer* const layers[] = {&over_, &down_, &disable_, &hide_};
+    SkinLayer* const readLayers[] = {&read->over, &read->down, &read->disable, &read->hide};
+    for (size_t k = 0; k < 4; ++k) {
+        *layers[k] = std::move(*readLayers[k]);
+        // The same pixels, now held by normal_.
+        layers[k]->Rebase(&normal_);
+    }
+    // The canvas was kept against the normal picture as it was when the skin fell asleep.
+    for (size_t i = 0; i < laid_.size(); ++i) {
+        if (i == laidAtSleep_) {
+            canvas_ = canvasDiff_.isNull() ? normal_.copy() : canvasDiff_.ToImage();
+            canvasDiff_ = SkinLayer();
+        }
+        if (laid_[i].state == 0) Lay(laid_[i]);
+    }
+    if (canvas_.isNull()) {
+        canvas_ = canvasDiff_.isNull() ? normal_.copy() : canvasDiff_.ToImage();
+        canvasDiff_ = SkinLayer();
+    }
+    for (const LaidPicture& laid : laid_)
+        if (laid.state > 0) Lay(laid);
+    laidAtSleep_ = 0;
+    CompactLaid();
+    MakeOwedDraws();
+    dirty_ = true;
+    Flush(true);
+    UpdateWindowShape();
+}
+
+bool TSkin::PutOffDraw(TSkinButton& b, SkinDraw draw) {
+    if (awake_) return false;
+    b.owedDraws[static_cast<size_t>(draw)] = ++drawsPutOff_;
+    return true;
+}
+
+void TSkin::MakeOwedDraws() {
+    // The last draw of each kind, in the order they were asked for: a later draw of an
+    // element covers what its earlier draws of the same kind drew.
+    std::vector<std::tuple<uint64_t, TSkinButton*, SkinDraw>> owed;
+    for (const auto& b : buttons_) {
+        for (size_t d = 0; d < b->owedDraws.size(); ++d) {
+            if (b->owedDraws[d]) owed.emplace_back(b->owedDraws[d], b.get(), SkinDraw(d));
+            b->owedDraws[d] = 0;
+        }
+    }
+    std::sort(owed.begin(), owed.end());
+    for (const auto& [order, b, draw] : owed) {
+        if (draw == kDrawButton)
+            b->DrawButton(*this);
+        else if (draw == kDrawHidden)
+            DrawHidden(b);
+        else
+            DrawPicture(b);
     }
 }
 
@@ -667,7 +847,7 @@ void TSkin::CentreOver(const QWidget* window, uint32_t keyColour) {
 void TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, uint32_t keyColour) {
     if (!owner_) return;
     if (right > left && bottom > top && image_) {
-        const int w = canvas_.width(), h = canvas_.height();
+        const int w = size_.width(), h = size_.height();
         int x = left, y = top;
         if (centre) {
             x = left + (right - left - w) / 2;
@@ -691,7 +871,8 @@ void TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, u
 }
 
 void TSkin::UpdateWindowShape() {
-    if (!owner_) return;
+    // A sleeping skin's window is not shown; waking shapes it.
+    if (!owner_ || (keyShaping_ && !awake_)) return;
     if (!maskRegion_ && !keyShaping_) {
         if (appliedShape_) owner_->clearMask();
         appliedShape_.reset();

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,19 +77,33 @@ public:
                                                     OnSkinEvent onEvent, int left, int top,
                                                     int maxWidth, int maxHeight);
 
-    // Pictures (null images when the file gave none).
-    const QImage& NormalPicture() const { return normal_; }
-    const SkinLayer& NormalLayer() const { return normalLayer_; }
-    const SkinLayer& OverPicture() const { return over_; }
-    const SkinLayer& DownPicture() const { return down_; }
-    const SkinLayer& DisablePicture() const { return disable_; }
-    const SkinLayer& HidePicture() const { return hide_; }
-    const QImage& ColorMaskPicture() const { return colorMask_; }
+    // Pictures (null images when the file gave none). Asking for one wakes a sleeping skin.
+    const QImage& NormalPicture() const { return Woken().normal_; }
+    const SkinLayer& NormalLayer() const { return Woken().normalLayer_; }
+    const SkinLayer& OverPicture() const { return Woken().over_; }
+    const SkinLayer& DownPicture() const { return Woken().down_; }
+    const SkinLayer& DisablePicture() const { return Woken().disable_; }
+    const SkinLayer& HidePicture() const { return Woken().hide_; }
+    const QImage& ColorMaskPicture() const { return Woken().colorMask_; }
     // Index: up, up disabled, down, down disabled, left, left disabled, right, right disabled.
     const QImage& ArrowPicture(int index) const { return arrows_[static_cast<size_t>(index)]; }
     uint32_t ArrowKeyColour(int index) const { return arrowKeys_[static_cast<size_t>(index)]; }
-    QImage& CanvasPicture() { return canvas_; }
-    const QImage& CanvasPicture() const { return canvas_; }
+    QImage& CanvasPicture() { return Woken().canvas_; }
+    const QImage& CanvasPicture() const { return Woken().canvas_; }
+    QSize Size() const { return size_; }
+
+    // A skin whose image cannot be seen sleeps: it lets its pictures go, and keeps only where
+    // its canvas differed from the normal picture and which draws its elements owe. It reads
+    // its pictures again and makes those draws when its image is shown, or when a picture is
+    // asked for.
+    bool IsAwake() const { return awake_; }
+    void Wake() const { Woken(); }
+    void Sleep();
+    // Reads the pictures on another thread for a wake that is coming; they are held until the
+    // skin wakes, or until this is switched off again.
+    void ReadAhead(bool on);
+    // While the skin sleeps: notes that b owes this draw, and returns true.
+    bool PutOffDraw(TSkinButton& b, SkinDraw draw);
 
     QWidget* Owner() const { return owner_; }
     TSkinImage* Image() const { return image_; }
@@ -216,7 +231,36 @@ public:
     }
 
 private:
+    // The description's picture files, read again on every wake.
+    struct PictureFiles {
+        QString normal, over, down, disable, hide, colorMask;
+        int maxWidth = 0, maxHeight = 0;
+    };
+    // A picture SetButtonPictures laid into the normal picture (state 0) or a state picture.
+    struct LaidPicture {
+        int state = 0;
+        QPoint at;
+        QImage picture;
+        SkinRect source;
+    };
+
     TSkin();
+
+    // Skins are only ever made by CreateSkinOnImage, never const, so waking from a const
+    // accessor changes a non-const object.
+    TSkin& Woken() const;
+    void WakeUp();
+    // What a wake reads from the files; safe on any thread.
+    struct Pictures {
+        QImage normal, colorMask;
+        SkinLayer over, down, disable, hide;
+    };
+    static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size);
+    void Lay(const LaidPicture& laid);
+    void KeepLaid(LaidPicture laid);
+    void CompactLaid();
+    void MakeOwedDraws();
+    void DrawPicture(TSkinButton* b);
 
     void Step(int x, int y, QPoint screen, bool down, bool active);
     // False when a callback destroyed the skin.
@@ -253,6 +297,18 @@ private:
     bool suppressPress_ = false;
     QString maskPath_;
     QImage canvas_;
+    QSize size_;
+    PictureFiles files_;
+    bool awake_ = true;
+    // Normal, over, down, disabled: whether the file gave the picture.
+    std::array<bool, 4> hasPicture_{};
+    // While asleep: the canvas where it differs from the normal picture with the first
+    // laidAtSleep_ of laid_ in it.
+    SkinLayer canvasDiff_;
+    std::vector<LaidPicture> laid_;
+    size_t laidAtSleep_ = 0;
+    std::future<std::unique_ptr<Pictures>> readAhead_;
+    uint64_t drawsPutOff_ = 0;
     QString fontName_;
     int charset_ = 1;
 

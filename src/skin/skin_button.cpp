@@ -119,6 +119,7 @@ const SkinFontRecord& TSkinButton::StateFont(const TSkinButton& fonts) const {
 void TSkinButton::DrawButton(TSkin& skin) {
     if (kind == kKindPicture) return;
     if (!visible && kind != kKindTint && !drawWhenHidden) return;
+    if (skin.PutOffDraw(*this, kDrawButton)) return;
     QImage& canvas = skin.CanvasPicture();
     if (kind == kKindSpin) {
         DrawSpin(skin);

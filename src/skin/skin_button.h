@@ -32,6 +32,9 @@ struct SkinFontRecord {
     bool operator==(const SkinFontRecord&) const = default;
 };
 
+// The draws an element can owe its canvas while the skin sleeps.
+enum SkinDraw : int { kDrawButton = 0, kDrawHidden = 1, kDrawPicture = 2 };
+
 enum SkinKind : int {
     kKindPush = 0,
     kKindCheck = 1,
@@ -133,6 +136,8 @@ public:
     bool autoHint = true;
     bool textTruncated = false;
     std::array<QString, 4> pictureFiles;  // Normal, Over, Down, Disable
+    // When each kind of draw was last put off while the skin slept (0: not owed).
+    std::array<uint64_t, 3> owedDraws{};
 
     // Enabled and not a once-element whose callback is running.
     bool EffectivelyEnabled() const { return enabled && !(once && !armed); }

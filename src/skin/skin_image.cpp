@@ -39,7 +39,9 @@ void TSkinImage::showEvent(QShowEvent* event) {
 
 void TSkinImage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (skin_) picture_ = QImage();
+    if (!skin_) return;
+    picture_ = QImage();
+    skin_->Sleep();
 }
 
 void TSkinImage::Bind(TSkin* skin) {
@@ -48,7 +50,12 @@ void TSkinImage::Bind(TSkin* skin) {
 
 void TSkinImage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawImage(event->rect(), picture_, event->rect());
+    p.drawImage(event->rect(), Picture(), event->rect());
+    p.end();
+    // Shown, a picture that is still the skin's canvas need not be held as well: holding it
+    // would make the next drawing copy the whole canvas, and keep both.
+    if (skin_ && skin_->IsAwake() && picture_.constBits() == skin_->CanvasPicture().constBits())
+        picture_ = QImage();
 }
 
 void TSkinImage::mousePressEvent(QMouseEvent* event) {

@@ -14,8 +14,9 @@ public:
     explicit TSkinImage(QWidget* parent = nullptr);
 
     // While the image cannot be seen it keeps no picture of its own (sharing the skin's
-    // canvas would make every later drawing copy the whole canvas); it takes the skin's
-    // canvas when it is shown.
+    // canvas would make every later drawing copy the whole canvas) and puts its skin to
+    // sleep; it wakes the skin and takes its canvas when it is shown. Once painted, it lets
+    // go of a picture that the skin's canvas still is.
     void SetPicture(const QImage& picture);
     const QImage& Picture() const;
     // Draws straight onto the shown picture (the box-selection frame); the next picture

@@ -20,7 +20,7 @@ SkinLayer::SkinLayer(const QImage* base) : base_(base) {
     width_ = base->width();
     height_ = base->height();
     columns_ = (width_ + kTile - 1) / kTile;
-    tiles_.resize(static_cast<size_t>(columns_ * ((height_ + kTile - 1) / kTile)));
+    slots_.assign(static_cast<size_t>(columns_ * ((height_ + kTile - 1) / kTile)), kNoTile);
 }
 
 SkinLayer::SkinLayer(const QImage& picture, const QImage* base)
@@ -48,7 +48,7 @@ SkinLayer::SkinLayer(int width, int height, const std::function<void(int, uint32
     height_ = height;
     columns_ = (width_ + kTile - 1) / kTile;
     const int rows = (height_ + kTile - 1) / kTile;
-    tiles_.resize(static_cast<size_t>(columns_ * rows));
+    slots_.assign(static_cast<size_t>(columns_ * rows), kNoTile);
     const int baseWidth = base && !base->isNull() ? base->width() : 0;
     const int baseHeight = base && !base->isNull() ? base->height() : 0;
     // One band of tile rows at a time, so no whole picture is ever held.
@@ -66,35 +66,38 @@ SkinLayer::SkinLayer(int width, int height, const std::function<void(int, uint32
                                    sizeof(uint32_t) * static_cast<size_t>(right - left)) == 0;
             if (same) continue;
             const size_t index = TileIndex(left, top);
-            tiles_[index] = std::make_unique<uint32_t[]>(kTile * kTile);
+            slots_[index] = static_cast<uint32_t>(pool_.size() / kTilePixels);
+            pool_.resize(pool_.size() + kTilePixels);
             for (int y = top; y < bottom; ++y)
                 std::copy(bandRow(y), bandRow(y) + (right - left),
-                          tiles_[index].get() + (y - top) * kTile);
+                          Slot(slots_[index]) + (y - top) * kTile);
         }
     }
+    pool_.shrink_to_fit();
 }
 
 const uint32_t* SkinLayer::Span(int x, int y) const {
-    if (const Tile& tile = tiles_[TileIndex(x, y)])
-        return tile.get() + (y % kTile) * kTile + x % kTile;
+    if (const uint32_t slot = slots_[TileIndex(x, y)]; slot != kNoTile)
+        return Slot(slot) + (y % kTile) * kTile + x % kTile;
     return PictureRow(*base_, y) + x;
 }
 
-void SkinLayer::Store(size_t index) {
-    if (tiles_[index]) return;
-    tiles_[index] = std::make_unique<uint32_t[]>(kTile * kTile);
+uint32_t* SkinLayer::Store(size_t index) {
+    if (slots_[index] != kNoTile) return Slot(slots_[index]);
+    slots_[index] = static_cast<uint32_t>(pool_.size() / kTilePixels);
+    pool_.resize(pool_.size() + kTilePixels);
+    uint32_t* tile = Slot(slots_[index]);
     const int left = static_cast<int>(index % static_cast<size_t>(columns_)) * kTile;
     const int top = static_cast<int>(index / static_cast<size_t>(columns_)) * kTile;
     const int right = std::min(left + kTile, width_), bottom = std::min(top + kTile, height_);
     for (int y = top; y < bottom; ++y)
         std::copy(PictureRow(*base_, y) + left, PictureRow(*base_, y) + right,
-                  tiles_[index].get() + (y - top) * kTile);
+                  tile + (y - top) * kTile);
+    return tile;
 }
 
 uint32_t* SkinLayer::OwnSpan(int x, int y) {
-    const size_t index = TileIndex(x, y);
-    Store(index);
-    return tiles_[index].get() + (y % kTile) * kTile + x % kTile;
+    return Store(TileIndex(x, y)) + (y % kTile) * kTile + x % kTile;
 }
 
 QRgb SkinLayer::pixel(int x, int y) const {
@@ -110,9 +113,7 @@ QImage SkinLayer::ToImage() const {
 }
 
 size_t SkinLayer::StoredBytes() const {
-    return sizeof(uint32_t) * kTile * kTile *
-           static_cast<size_t>(std::count_if(tiles_.begin(), tiles_.end(),
-                                             [](const Tile& t) { return t != nullptr; }));
+    return sizeof(uint32_t) * pool_.size();
 }
 
 void SkinLayer::CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantRight) const {

@@ -4,7 +4,6 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "skin/skin_picture.h"
@@ -43,6 +42,8 @@ public:
     void CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantRight) const;
     // Writes src's rectangle source at (x, y), as CopyAreaTo does into a whole picture.
     void Paste(int x, int y, const QImage& src, const SkinRect& source);
+    // The same base pixels, held by another picture now.
+    void Rebase(const QImage* base) { base_ = base; }
     // Keeps the layer's own copy of the pixels in r, so the base may change there.
     void Detach(const SkinRect& r);
 
@@ -51,7 +52,8 @@ private:
               const QImage* base);
 
     static constexpr int kTile = 16;
-    using Tile = std::unique_ptr<uint32_t[]>;
+    static constexpr size_t kTilePixels = kTile * kTile;
+    static constexpr uint32_t kNoTile = UINT32_MAX;
 
     size_t TileIndex(int x, int y) const {
         return static_cast<size_t>((y / kTile) * columns_ + x / kTile);
@@ -59,11 +61,17 @@ private:
     // The pixels of row y from x on, up to the end of x's tile.
     const uint32_t* Span(int x, int y) const;
     uint32_t* OwnSpan(int x, int y);
-    void Store(size_t index);
+    // The stored pixels of tile index, stored now from the base when they were not.
+    uint32_t* Store(size_t index);
+    uint32_t* Slot(uint32_t slot) { return pool_.data() + slot * kTilePixels; }
+    const uint32_t* Slot(uint32_t slot) const { return pool_.data() + slot * kTilePixels; }
 
     int width_ = 0, height_ = 0, columns_ = 0;
     const QImage* base_ = nullptr;
-    std::vector<Tile> tiles_;
+    // Where each tile's pixels are in pool_ (kNoTile: read from the base). One block holds
+    // every tile, so the layer's memory goes back to the system as a whole.
+    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> pool_;
 };
 
 // CopyArea from a layer.

@@ -216,7 +216,7 @@ void TSkin::HoverTick() {
 SkinRect TSkin::BoxRect(QPoint screen) const {
     const QPoint a = image_ ? image_->mapFromGlobal(dragOrigin_) : dragOrigin_;
     const QPoint b = image_ ? image_->mapFromGlobal(screen) : screen;
-    const int w = canvas_.width(), h = canvas_.height();
+    const int w = size_.width(), h = size_.height();
     return {Limit(std::min(a.x(), b.x()), 1, w - 1), Limit(std::min(a.y(), b.y()), 1, h - 1),
             Limit(std::max(a.x(), b.x()), 1, w - 1), Limit(std::max(a.y(), b.y()), 1, h - 1)};
 }

@@ -57,6 +57,10 @@ public:
     void RecountUpdates() override { ++recounts; }
     void SetLightSyncKinds(int m) override { kinds = m; }
     bool FirmwareUpdating() const override { return false; }
+    // Whether each read-ahead call came before or after the window was shown.
+    void ReadAheadPictures(bool on) override {
+        readAheads << QString(on ? "on" : "off") + (visible ? ", shown" : "");
+    }
 
     // Element name -> button number; names change as pages are relabelled.
     QString NameOf(int button) const {
@@ -67,7 +71,7 @@ public:
 
     bool visible = false, foreground = false, plugged = false, config = false;
     int shownPage = -1, defaultItem = -1, recounts = 0, kinds = 0;
-    QStringList profileMenu;
+    QStringList profileMenu, readAheads;
     std::map<QString, QString> captions;
     std::map<QString, uint32_t> colours;
     std::map<QString, bool> enabled;
@@ -116,6 +120,8 @@ TEST_F(RegistryTest, KeyboardPluggedInAtStartOpensTheWindow) {
               (QStringList{"PROFILE1", "PROFILE2", "PROFILE3", "PROFILE4", "PROFILE5"}));
     EXPECT_EQ(view.kinds, 1);
     EXPECT_TRUE(Shell().ShellHookWanted);
+    // The pictures were read ahead while the keyboard was being synchronised.
+    EXPECT_EQ(view.readAheads, (QStringList{"on", "off, shown"}));
 }
 
 TEST_F(RegistryTest, HideKeepsTheWindowClosedUntilAsked) {
@@ -124,6 +130,7 @@ TEST_F(RegistryTest, HideKeepsTheWindowClosedUntilAsked) {
     Start();
     EXPECT_TRUE(view.plugged);
     EXPECT_FALSE(view.visible);
+    EXPECT_TRUE(view.readAheads.isEmpty());
     Registry().ShowMainWindow(true, false);  // tray double-click
     EXPECT_TRUE(view.visible);
 }

@@ -3,6 +3,7 @@
 #include "../support/sim_rig.h"
 #include "device/class_device5294.h"
 #include "device/keyboard_protocol.h"
+#include "device/page_skin.h"
 
 namespace z310 {
 namespace {
@@ -262,6 +263,32 @@ TEST_F(ClassDeviceTest, PagesAndProfiles) {
     EXPECT_EQ(keyboard->editProfile, 4);
     keyboard->SelectPage(7);
     EXPECT_EQ(keyboard->shownPage, 7);
+}
+
+// Notes what the device asks of its page skins, in order.
+class RecordingPage final : public PageSkin {
+public:
+    RecordingPage(int index, QStringList* log) : index_(index), log_(log) {}
+    void ShowPage() override { *log_ << QString("show %1").arg(index_); }
+    void HidePage() override { *log_ << QString("hide %1").arg(index_); }
+    void LeaveFront() override { *log_ << QString("behind %1").arg(index_); }
+    void ReadAhead(bool on) override { *log_ << QString("ahead %1 %2").arg(index_).arg(on); }
+    void SetPageFont(const QString&, int, bool) override {}
+
+private:
+    int index_;
+    QStringList* log_;
+};
+
+TEST_F(ClassDeviceTest, APageComingToTheFrontHidesTheOthersFirst) {
+    QStringList log;
+    for (int i = 0; i < 3; ++i) keyboard->pages[i] = std::make_unique<RecordingPage>(i, &log);
+    keyboard->SelectPage(1);
+    EXPECT_EQ(log, QStringList({"behind 0", "behind 2", "show 1"}));
+    EXPECT_EQ(keyboard->activePage, 1);
+    log.clear();
+    keyboard->SelectPage(7);
+    EXPECT_TRUE(log.isEmpty());
 }
 
 TEST(TClassDevice5294Settings, ReadsActiveProfileAndPage) {

@@ -147,6 +147,8 @@ TEST(CreateSkin, TransparentColourShapesTheOwnerOnlyWhenValid) {
     ASSERT_TRUE(keyed);
     EXPECT_TRUE(keyed->HasTransparentColor());
     EXPECT_EQ(keyed->TransparentColor(), 0xFF00FFu);
+    // The shape comes with the picture, as the owner is shown.
+    owner.show();
     EXPECT_FALSE(owner.mask().contains(QPoint(0, 5)));
     EXPECT_TRUE(owner.mask().contains(QPoint(1, 5)));
 
