@@ -90,7 +90,6 @@ public:
     uint32_t ArrowKeyColour(int index) const { return arrowKeys_[static_cast<size_t>(index)]; }
     QImage& CanvasPicture() { return Woken().canvas_; }
     const QImage& CanvasPicture() const { return Woken().canvas_; }
-    QSize Size() const { return size_; }
 
     // A skin whose image cannot be seen sleeps: it lets its pictures go, and keeps only where
     // its canvas differed from the normal picture and which draws its elements owe. It reads
@@ -236,6 +235,11 @@ private:
         QString normal, over, down, disable, hide, colorMask;
         int maxWidth = 0, maxHeight = 0;
     };
+    // What a wake reads from the files; safe on any thread.
+    struct Pictures {
+        QImage normal, colorMask;
+        SkinLayer over, down, disable, hide;
+    };
     // A picture SetButtonPictures laid into the normal picture (state 0) or a state picture.
     struct LaidPicture {
         int state = 0;
@@ -250,11 +254,6 @@ private:
     // accessor changes a non-const object.
     TSkin& Woken() const;
     void WakeUp();
-    // What a wake reads from the files; safe on any thread.
-    struct Pictures {
-        QImage normal, colorMask;
-        SkinLayer over, down, disable, hide;
-    };
     static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size);
     void Lay(const LaidPicture& laid);
     void KeepLaid(LaidPicture laid);
