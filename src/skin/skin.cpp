@@ -90,6 +90,7 @@ TSkin::TSkin() : hoverTimer_([this] { HoverTick(); }) {}
 TSkin::~TSkin() {
     *alive_ = false;
     hoverTimer_.Stop();
+    ReadAhead(false);
     if (image_) {
         image_->Bind(nullptr);
         if (!imageGiven_) delete image_.data();
@@ -725,6 +726,8 @@ std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, 
 
 void TSkin::ReadAhead(bool on) {
     if (!on) {
+        // Waited for, so that no reading outlives the skin, or the program.
+        if (readAhead_.valid()) readAhead_.wait();
         readAhead_ = {};
         return;
     }
