@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -143,8 +144,19 @@ struct Sample {
     double atMs = 0;
     long long ticks = 0;
     long long mainSwitches = 0;
-    long long allSwitches = 0;
+    std::map<std::string, long long> taskSwitches;
 };
+
+// Switches of the threads that still run at b since a (or since they started); a thread that
+// ended in between is left out rather than counted backwards.
+long long SwitchesBetween(const Sample& a, const Sample& b) {
+    long long sum = 0;
+    for (const auto& [task, n] : b.taskSwitches) {
+        const auto before = a.taskSwitches.find(task);
+        sum += n - (before == a.taskSwitches.end() ? 0 : before->second);
+    }
+    return sum;
+}
 
 Sample TakeSample(pid_t pid) {
     const fs::path proc = "/proc/" + std::to_string(pid);
@@ -162,7 +174,7 @@ Sample TakeSample(pid_t pid) {
         const std::string status = ReadFile(task.path() / "status");
         const long long n = StatusField(status, "voluntary_ctxt_switches") +
                             StatusField(status, "nonvoluntary_ctxt_switches");
-        s.allSwitches += n;
+        s.taskSwitches[task.path().filename().string()] = n;
         if (task.path().filename() == std::to_string(pid)) s.mainSwitches = n;
     }
     return s;
@@ -207,7 +219,7 @@ Idle MeasureIdle(pid_t pid, double seconds) {
     const double wallS = (b.atMs - a.atMs) / 1000;
     const double cpuS = static_cast<double>(b.ticks - a.ticks) / sysconf(_SC_CLK_TCK);
     return {100 * cpuS / wallS, (b.mainSwitches - a.mainSwitches) / wallS,
-            (b.allSwitches - a.allSwitches) / wallS};
+            SwitchesBetween(a, b) / wallS};
 }
 
 // Sees windows being mapped; a window belongs to a process by its _NET_WM_PID.
