@@ -199,7 +199,7 @@ void TForm1::OnSkinClick(TSkinButton* b) {
 void TForm1::ShowPage(int page) {
     TClassDevice* d = Registry().Current();
     if (!d || !mainSkin_) return;
-    if (page < 0) page = d->shownPage >= 0 ? d->shownPage : d->activePage;
+    if (page < 0) page = d->NextPage();
     if (page < 0 || page > 3) return;
     HideOverlayControls(this);
     d->SelectPage(page);

@@ -270,7 +270,7 @@ void TClassDevice::SelectPage(int index) {
 }
 
 void TClassDevice::ReadAheadPage(bool on) {
-    const int next = MapPageIndex(shownPage >= 0 ? shownPage : activePage);
+    const int next = MapPageIndex(NextPage());
     for (int k = 0; k < kPageSlots; ++k)
         if (pages[static_cast<size_t>(k)] && (!on || k == next))
             pages[static_cast<size_t>(k)]->ReadAhead(on);

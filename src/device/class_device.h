@@ -111,7 +111,9 @@ public:
     void SelectProfile(int index);
     void SelectPage(int index);
     void HidePages();
-    // The page SelectPage would show next, read ahead for a show that is coming; off lets
+    // The page to show when none is asked for: the one shown last, else the active one.
+    int NextPage() const { return shownPage >= 0 ? shownPage : activePage; }
+    // The next page, read ahead for a show that is coming; off lets
     // every page's read-ahead go.
     void ReadAheadPage(bool on);
     int PageCaption(int index) const;

@@ -763,18 +763,15 @@ void TSkin::WakeUp() {
         // The same pixels, now held by normal_.
         layers[k]->Rebase(&normal_);
     }
+    auto layNormal = [this](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (laid_[i].state == 0) Lay(laid_[i]);
+    };
     // The canvas was kept against the normal picture as it was when the skin fell asleep.
-    for (size_t i = 0; i < laid_.size(); ++i) {
-        if (i == laidAtSleep_) {
-            canvas_ = canvasDiff_.isNull() ? normal_.copy() : canvasDiff_.ToImage();
-            canvasDiff_ = SkinLayer();
-        }
-        if (laid_[i].state == 0) Lay(laid_[i]);
-    }
-    if (canvas_.isNull()) {
-        canvas_ = canvasDiff_.isNull() ? normal_.copy() : canvasDiff_.ToImage();
-        canvasDiff_ = SkinLayer();
-    }
+    layNormal(0, laidAtSleep_);
+    canvas_ = canvasDiff_.isNull() ? normal_.copy() : canvasDiff_.ToImage();
+    canvasDiff_ = SkinLayer();
+    layNormal(laidAtSleep_, laid_.size());
     for (const LaidPicture& laid : laid_)
         if (laid.state > 0) Lay(laid);
     laidAtSleep_ = 0;
