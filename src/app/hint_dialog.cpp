@@ -5,6 +5,7 @@
 #include "app/control_factory.h"
 #include "app/folders.h"
 #include "lang/language.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 
 namespace z310 {
@@ -27,11 +28,14 @@ struct LabelSetup {
     int align;
     int size;
     bool bold;
+    bool wrap;
 };
+// The message wraps over its area: a question with a second line, such as the firmware
+// version to be installed, must be read whole.
 constexpr LabelSetup kLabels[] = {
-    {"Caption Title", kAlignCentre, 16, true},
-    {"Caption Message", kAlignLeft, 12, true},
-    {"Caption Message1", kAlignCentre, 8, false},
+    {"Caption Title", kAlignCentre, 16, true, false},
+    {"Caption Message", kAlignLeft, 12, true, true},
+    {"Caption Message1", kAlignCentre, 8, false, false},
 };
 
 struct ButtonSetup {
@@ -67,7 +71,6 @@ TFormHint::TFormHint(QWidget* placement)
       placement_(placement),
       skinFolder_(z310::SkinFolder()),
       image_(new TSkinImage(this)) {
-    setWindowTitle(QStringLiteral("FormHint"));
     image_->move(0, 0);
     HideOverlayControls(this);
 }
@@ -95,7 +98,7 @@ int TFormHint::ShowHintDialog(const QString& skinFile, const QString& message, c
         ConfigureElements(message, title, secondLine);
         skin_->ResetMouse();
         skin_->Flush(true);
-        answer = exec();
+        answer = ExecModal(*this);
     }
     DestroySkin(skin_);
     DecrementModalWindows();
@@ -113,7 +116,7 @@ void TFormHint::ConfigureElements(const QString& message, const QString& title,
     for (size_t i = 0; i < std::size(kLabels); ++i) {
         const LabelSetup& l = kLabels[i];
         skin_->SetCaptionFont(QString::fromLatin1(l.name), texts[i], l.align, l.size, kWhite,
-                              l.bold ? kFontBold : 0);
+                              l.bold ? kFontBold : 0, false, l.wrap);
     }
     for (const ButtonSetup& b : kButtons)
         skin_->SetCaptionColors4(QString::fromLatin1(b.name), LanguageText(b.text), kAlignCentre,

@@ -94,6 +94,7 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
 
 bool TForm1::ApplicationInit(const QStringList& arguments) {
     ShellState& shell = Shell();
+    // Qt would add the application's name to every window title.
     QApplication::setApplicationDisplayName(QString());
     setWindowTitle(QString());
     const CommandLine cmd = ParseCommandLine(arguments);
@@ -124,7 +125,6 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         SetAppTerminating(true);
         return false;
     }
-    QApplication::setApplicationDisplayName(QLatin1String(kApplicationTitle));
     if (!CoreStart()) {
         SetAppTerminating(true);
         return false;
@@ -137,7 +137,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         SetAppTerminating(true);
         return false;
     }
-    setWindowTitle(QLatin1String(kInstanceName));
+    setWindowTitle(QLatin1String(kApplicationTitle));
     connect(channel_, &InstanceChannel::MessageReceived, this, &TForm1::HandleShellMessage);
     return true;
 }

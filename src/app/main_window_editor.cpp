@@ -17,6 +17,7 @@
 #include "editor/profile_editor.h"
 #include "lang/own_texts.h"
 #include "model/profile_store.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 
@@ -152,7 +153,7 @@ void TForm1::ChooseProfileFile(int profile, bool import) {
         const QString name = QString::fromStdU16String(d->ProfileNameOf(profile, nullptr).Text());
         dialog.selectFile(name + d->ProfileFileExtension());
     }
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     WaitForMouseRelease();
     if (!chosen) return;
     if (import)

@@ -21,6 +21,7 @@
 #include "lang/language.h"
 #include "macro/setup_window.h"
 #include "skin/key_codes.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
@@ -189,7 +190,7 @@ void TForm1::OnExport() {
     dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
     dialog.setDirectory(ConfigFolder());
     dialog.selectFile(ProfileLabel(d->editProfile) + d->ProfileFileExtension());
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     WaitForMouseRelease();
     if (chosen) ExportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
 }
@@ -203,7 +204,7 @@ void TForm1::OnImport() {
     dialog.setNameFilter(ProfileFilter(*d));
     dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
     dialog.setDirectory(ConfigFolder());
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     WaitForMouseRelease();
     if (chosen) ImportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
 }

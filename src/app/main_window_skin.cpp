@@ -124,7 +124,7 @@ bool TForm1::BuildMainWindow() {
                               ? QGuiApplication::primaryScreen()->availableGeometry()
                               : QRect(0, 0, 1280, 1024);
     mainSkin_->PlaceWindow(desktop.left(), desktop.top(), desktop.right() + 1, desktop.bottom() + 1,
-                           true, kNoColour);
+                           true, kWhite);
     const TSkinButton* pagePos = mainSkin_->FindButton(QStringLiteral("Page Pos"));
     if (!pagePos) return false;
     pageLeft_ = pagePos->body.rect.left;

@@ -10,6 +10,7 @@
 #include "app/folders.h"
 #include "app/hint_dialog.h"
 #include "lang/language.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 
 namespace z310 {
@@ -52,7 +53,6 @@ TFormEdit::TFormEdit(ControlFactory& factory, QWidget* parent)
       image_(new TSkinImage(this)),
       nameEdit_(new PlainEdit(this)),
       exeEdit_(new PlainEdit(this)) {
-    setWindowTitle(QStringLiteral("FormEdit"));
     image_->move(0, 0);
     nameEdit_->hide();
     exeEdit_->hide();
@@ -110,12 +110,9 @@ void TFormEdit::PlaceEdits() {
 int TFormEdit::RunModal() {
     skin_->ResetMouse();
     skin_->Flush(true);
-    const int answer = exec();
+    const int answer = ExecModal(*this);
     HideOverlayControls(this);
     FreeSkin();
-    // Without a window manager nobody hands the focus back, and the skin below ignores the
-    // clicks of an inactive window.
-    if (QWidget* owner = parentWidget(); owner && owner->isVisible()) owner->activateWindow();
     return answer;
 }
 
@@ -153,7 +150,7 @@ void TFormEdit::ChooseProgram() {
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(ProgramChooserFilters());
         if (!chooserFile_.isEmpty()) dialog.selectFile(chooserFile_);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().front();
     }
     if (chosen.isEmpty()) return;

@@ -9,6 +9,7 @@
 #include "macro/key_function_text.h"
 #include "macro/macro_lists.h"
 #include "skin/key_codes.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 
 namespace z310 {
@@ -51,7 +52,6 @@ TFormSetup::TFormSetup(QWidget* placement, SetupServices services)
       placement_(placement),
       services_(std::move(services)),
       image_(new TSkinImage(this)) {
-    setWindowTitle(QStringLiteral("FormSetup"));
     image_->move(0, 0);
     CreateControls();
     CreateMacroControls();
@@ -144,7 +144,7 @@ int TFormSetup::RunSetupDialog(const QString& skinFile, int mode, MacroRecord& r
     if (show) {
         skin_->ResetMouse();
         skin_->Flush(true);
-        result = exec();
+        result = ExecModal(*this);
     }
     SetKeyboardCapture(false);
     recorder_.recording = recorder_.inserting = false;

@@ -15,6 +15,7 @@
 #include "macro/macro_lists.h"
 #include "macro/setup_window.h"
 #include "skin/key_codes.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_scroll_bar.h"
 
@@ -564,7 +565,7 @@ QString TFormSetup::ChooseMacroFile(bool save, const QString& suggested) {
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("macro"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().constFirst();
     }
     // The release of the click that closed the dialog must not reach the skin.

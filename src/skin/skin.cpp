@@ -844,6 +844,11 @@ void TSkin::CentreOver(const QWidget* window, uint32_t keyColour) {
                 true, keyColour);
 }
 
+void TSkin::ShowTitle(const QString& title) {
+    if (owner_ && owner_->isWindow() && image_ && (image_ == owner_ || owner_->isAncestorOf(image_)))
+        owner_->setWindowTitle(title);
+}
+
 void TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, uint32_t keyColour) {
     if (!owner_) return;
     if (right > left && bottom > top && image_) {

@@ -105,6 +105,9 @@ public:
     bool PutOffDraw(TSkinButton& b, SkinDraw draw);
 
     QWidget* Owner() const { return owner_; }
+    // A window's title is the caption of its title element: what task bars, window lists and
+    // screen readers name it by.
+    void ShowTitle(const QString& title);
     TSkinImage* Image() const { return image_; }
     const std::vector<std::unique_ptr<TSkinButton>>& Buttons() const { return buttons_; }
     TSkinButton* Captured() const { return captured_; }

@@ -220,6 +220,7 @@ bool TSkinButton::LayoutCaption(TSkin& skin, const QString& text) {
     }
     if (text == caption) return false;
     caption = text;
+    if (name == kTitleElement) skin.ShowTitle(caption);
     DrawButton(skin);
     skin.Flush(false);
     return true;

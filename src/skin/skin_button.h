@@ -10,6 +10,9 @@ namespace z310 {
 
 class TSkin;
 
+// The element whose caption is its window's title.
+inline const QString kTitleElement = QStringLiteral("Caption Title");
+
 // A rectangle of an element with its mouse flags.
 struct SkinPart {
     SkinRect rect;

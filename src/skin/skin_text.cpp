@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <vector>
 
 namespace z310 {
 
@@ -20,6 +23,30 @@ QRect IndentedRect(const SkinRect& r, int align) {
     return q;
 }
 
+// The lines of the text broken at words within width, its own line breaks kept; each line
+// remembers where it starts in the text.
+struct WrappedLine {
+    qsizetype start;
+    QString text;
+};
+std::vector<WrappedLine> WrapLines(const QFont& font, const QString& text, int width) {
+    std::vector<WrappedLine> lines;
+    qsizetype start = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.push_back({start + line.textStart(),
+                             paragraph.mid(line.textStart(), line.textLength()).trimmed()});
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) lines.push_back({start, QString()});
+        start += paragraph.size() + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 QFont MakeSkinFont(const QString& family, const SkinFontRecord& record) {
@@ -35,9 +62,11 @@ QFont MakeSkinFont(const QString& family, const SkinFontRecord& record) {
 QSize MeasureCaption(const QFont& font, const QString& text, int width, bool wordWrap) {
     const QFontMetrics fm(font);
     if (!wordWrap) return QSize(fm.horizontalAdvance(text), fm.height());
-    const QRect r = fm.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20),
-                                    Qt::AlignLeft | Qt::TextWordWrap, text);
-    return r.size();
+    const std::vector<WrappedLine> lines = WrapLines(font, text, std::max(width, 1));
+    int widest = 0;
+    for (const WrappedLine& line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line.text));
+    return QSize(widest, static_cast<int>(lines.size()) * fm.lineSpacing());
 }
 
 void DrawCaptionText(QImage& canvas, const QFont& font, uint32_t colour, const QString& text,
@@ -48,14 +77,28 @@ void DrawCaptionText(QImage& canvas, const QFont& font, uint32_t colour, const Q
     p.setFont(font);
     p.setPen(QColor::fromRgb(ColourToRgb(colour)));
     const QRect area = IndentedRect(rect, align);
+    const QFontMetrics fm(font);
     if (wordWrap) {
-        const int height = MeasureCaption(font, text, area.width(), true).height();
-        const QRect block(area.left(), area.top() + (area.height() - height) / 2, area.width(),
-                          height);
-        p.drawText(block, HorizontalFlag(align) | Qt::AlignTop | Qt::TextWordWrap, text);
+        std::vector<WrappedLine> lines = WrapLines(font, text, area.width());
+        // What does not fit ends the last line that does, with an ellipsis.
+        const size_t fit = std::max<size_t>(1, area.height() / std::max(1, fm.lineSpacing()));
+        if (lines.size() > fit) {
+            WrappedLine& last = lines[fit - 1];
+            QString rest = text.mid(last.start);
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            last.text = fm.elidedText(rest.simplified(), Qt::ElideRight, area.width());
+            lines.resize(fit);
+        }
+        const int height = static_cast<int>(lines.size()) * fm.lineSpacing();
+        int top = area.top() + std::max(0, (area.height() - height) / 2);
+        for (const WrappedLine& line : lines) {
+            p.drawText(QRect(area.left(), top, area.width(), fm.lineSpacing()),
+                       HorizontalFlag(align) | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+            top += fm.lineSpacing();
+        }
         return;
     }
-    const QString line = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
+    const QString line = fm.elidedText(text, Qt::ElideRight, area.width());
     p.drawText(area, HorizontalFlag(align) | Qt::AlignVCenter | Qt::TextSingleLine, line);
 }
 

@@ -20,7 +20,8 @@ QFont MakeSkinFont(const QString& family, const SkinFontRecord& record);
 QSize MeasureCaption(const QFont& font, const QString& text, int width, bool wordWrap);
 
 // A caption in rect: indented by the alignment, one vertically centred line ending in an
-// ellipsis when too long, or word-wrapped and centred as a block; clipped to rect.
+// ellipsis when too long, or word-wrapped and centred as a block whose last line that fits
+// ends in an ellipsis when more follows; clipped to rect.
 void DrawCaptionText(QImage& canvas, const QFont& font, uint32_t colour, const QString& text,
                      const SkinRect& rect, int align, bool wordWrap);
 

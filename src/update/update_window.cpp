@@ -9,6 +9,7 @@
 #include "base/wait.h"
 #include "device/class_device.h"
 #include "lang/language.h"
+#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
@@ -49,7 +50,6 @@ TFormUpdate::TFormUpdate(UpdateHost& host, QWidget* parent, QString skinFolder)
       firmwareImage_(new TSkinImage(this)),
       editLocalFirmwareName_(new QLineEdit(this)),
       startTimer_([this] { OnStartTimer(); }) {
-    setWindowTitle(QStringLiteral("FormUpdate"));
     rowDevice_.fill(-1);
     listImage_->move(0, 0);
     firmwareImage_->move(0, 0);
@@ -119,7 +119,7 @@ int TFormUpdate::OpenUpdateWindow(bool fromUpdateButton) {
         SetUpFirmwarePage();
         ShowUpdatePage(fromUpdateButton ? Page::Firmware : Page::List);
         if (fromUpdateButton) startTimer_.Start(kStartDelayMs);
-        result = exec();
+        result = ExecModal(*this);
     }
     startTimer_.Stop();
     editLocalFirmwareName_->hide();

@@ -41,6 +41,42 @@ inline QImage ReadXwd(const QByteArray& d) {
     return image;
 }
 
+// The screen as the user sees it. `import` reads each window's own pixels, where a dump of
+// the root comes out black over shaped windows.
+inline QImage Screen() {
+    QProcess p;
+    p.start("import", {"-window", "root", "png:-"});
+    p.waitForFinished(10000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// openbox on the test command's X server while it lives, for cases that need a window manager.
+class WindowManager {
+public:
+    WindowManager() {
+        wm_.start("openbox", {"--sm-disable"});
+        ready_ = wm_.waitForStarted(5000) && WaitFor([] {
+                     return Output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains('#');
+                 });
+    }
+    ~WindowManager() {
+        wm_.terminate();
+        if (!wm_.waitForFinished(5000)) wm_.kill();
+        wm_.waitForFinished(5000);
+        // openbox leaves its root properties behind; later tests must see a bare server.
+        for (const QString& line : Output("xprop", {"-root"}).split('\n')) {
+            const QString name = line.section('(', 0, 0).section(':', 0, 0).trimmed();
+            if (name.startsWith("_NET_") || name.startsWith("_OB_"))
+                Output("xprop", {"-root", "-remove", name});
+        }
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    QProcess wm_;
+    bool ready_ = false;
+};
+
 // Element rectangles of a skin file, read by the skin engine itself.
 class SkinLayout {
 public:
@@ -123,6 +159,8 @@ protected:
         };
         return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
     }
+    // The window as the screen shows it.
+    static QImage Shot(const QString& window) { return Screen().copy(Geometry(window)); }
     static QImage Grab(const QString& window) {
         QProcess p;
         p.start("xwd", {"-id", window, "-silent"});
@@ -146,6 +184,26 @@ protected:
         return commands;
     }
     int TraceLines() const { return static_cast<int>(ReadAll(Trace()).count('\n')); }
+    // The window that opened beside the main window.
+    QString OtherWindow(const QString& main) const {
+        QString other;
+        WaitFor(
+            [&] {
+                for (const QString& w : Windows())
+                    if (w != main) other = w;
+                return !other.isEmpty();
+            },
+            5000);
+        return other;
+    }
+    // A second start of the program, which brings the running one's window up and ends.
+    void StartAgain() {
+        QProcess again;
+        QProcessEnvironment env = program_.processEnvironment();
+        again.setProcessEnvironment(env);
+        again.start(folder_.path() + "/z310-config", {});
+        again.waitForFinished(10000);
+    }
 
     QTemporaryDir folder_;
     QTemporaryDir runtime_;

@@ -28,9 +28,11 @@ protected:
         for (int i = 0; i < downs; ++i) test::Output("xdotool", {"key", "Down"});
         test::Output("xdotool", {"key", "Return"});
     }
-    // The visible setup window (a dialog carries no process id of its own), empty for none.
+    // The visible setup window by its title (a dialog carries no process id of its own),
+    // empty for none.
     static QString SetupWindow() {
-        return test::Output("xdotool", {"search", "--onlyvisible", "--name", "^FormSetup$"})
+        return test::Output("xdotool", {"search", "--onlyvisible", "--name",
+                                        "^(Macro manager|Combo Key)$"})
             .split('\n', Qt::SkipEmptyParts)
             .value(0);
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+class QDialog;
+
+namespace z310 {
+
+// Runs the dialog modally and gives the activation back to the window that had it (else the
+// dialog's owner). Without a window manager nobody else does, and a skin ignores the clicks
+// of an inactive window, so the user's next click would be lost.
+int ExecModal(QDialog& dialog);
+
+}  // namespace z310

@@ -1,0 +1,102 @@
+// Sequences of real actions on the real program under the test command's X server, with and
+// without a window manager, judged on what the screen shows.
+#include <memory>
+
+#include "window_fixture.h"
+
+namespace z310 {
+namespace {
+
+using test::SkinLayout;
+
+constexpr QRgb kTransparentKey = qRgb(255, 0, 254);
+
+// The parameter says whether openbox manages the windows.
+class WindowUseTest : public test::WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (GetParam()) {
+            wm_ = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(wm_->Ready());
+        }
+        below_ = test::Screen();
+        // Older firmware than the program carries: an update is pending.
+        extraEnvironment_.insert("Z310_SIM_VERSION", "5");
+        Start({"Simulate"});
+    }
+    void TearDown() override {
+        test::WindowTest::TearDown();
+        wm_.reset();
+    }
+    QPoint PageAt() const { return main_.Rect("Page Pos").topLeft(); }
+    // The page area shows the performance page's picture and its elements answer.
+    void ExpectPerformancePageWhole(const QString& window) {
+        const QImage shot = Shot(window);
+        for (const QPoint p : {QPoint(4, 4), QPoint(20, 300)})
+            EXPECT_EQ(shot.pixel(PageAt() + p), performance_.Normal().pixel(p) | 0xFF000000u)
+                << p.y();
+        const QRect mode = performance_.Rect("Key Std Mode").translated(PageAt());
+        const QImage before = shot.copy(mode);
+        Click(window, mode.center());
+        EXPECT_TRUE(test::WaitFor([&] { return Shot(window).copy(mode) != before; }, 5000));
+    }
+    // One click on the second page button switches the page caption.
+    bool OneClickSwitchesThePage(const QString& window) {
+        const QRect caption = main_.Rect("Page Caption");
+        const QImage before = Shot(window).copy(caption);
+        Click(window, main_.Centre("Page2"));
+        return test::WaitFor([&] { return Shot(window).copy(caption) != before; }, 3000);
+    }
+
+    std::unique_ptr<test::WindowManager> wm_;
+    QImage below_;
+    SkinLayout performance_{"Z310/skin_performance.ini"};
+};
+
+TEST_P(WindowUseTest, TheMainWindowIsShapedAndItsCornersShowWhatLiesBelow) {
+    const QString window = MainWindow();
+    const QString shape = test::Output("xwininfo", {"-shape", "-id", window});
+    EXPECT_FALSE(shape.contains("No window shape defined")) << shape.toStdString();
+    const QRect g = Geometry(window);
+    const QImage screen = test::Screen();
+    for (const QPoint corner : {g.topLeft(), g.topRight(), g.bottomLeft(), g.bottomRight()}) {
+        EXPECT_NE(screen.pixel(corner), kTransparentKey | 0xFF000000u) << corner.x() << corner.y();
+        EXPECT_EQ(screen.pixel(corner), below_.pixel(corner)) << corner.x() << corner.y();
+    }
+    // Inside its outline the window is its picture.
+    EXPECT_EQ(screen.pixel(g.topLeft() + QPoint(850, 15)),
+              main_.Normal().pixel(850, 15) | 0xFF000000u);
+}
+
+struct DialogCase {
+    const char* opener;
+    const char* skin;
+    const char* closer;
+};
+
+TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
+    const DialogCase cases[] = {
+        {"RESET DEFAULT", "skin_message.ini", "Cancel"},
+        {"Update Tool", "skin_update_hint.ini", "Cancel"},
+    };
+    const QString window = MainWindow();
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.opener);
+        Click(window, main_.Centre(c.opener));
+        const QString dialog = OtherWindow(window);
+        ASSERT_FALSE(dialog.isEmpty());
+        SkinLayout skin(c.skin);
+        ASSERT_TRUE(skin.Loaded());
+        Click(dialog, skin.Centre(c.closer));
+        ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 1; }, 5000));
+        EXPECT_TRUE(OneClickSwitchesThePage(window));
+        Click(window, main_.Centre("Page1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+
+}  // namespace
+}  // namespace z310
