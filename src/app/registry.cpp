@@ -286,6 +286,9 @@ void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
                 SelectNextDevice();
                 alreadyShown = false;
             }
+        } else if (TClassDevice* d = Current()) {
+            // The window stays as it is (shown, or minimised): it comes back on its page.
+            d->SelectPage(d->shownPage);
         }
         if (show) {
             view_->ShowWindow();

@@ -30,16 +30,15 @@ protected:
         wm_.reset();
     }
     QPoint PageAt() const { return main_.Rect("Page Pos").topLeft(); }
-    // The page area shows the performance page's picture and its elements answer.
-    void ExpectPerformancePageWhole(const QString& window) {
+    // The page area shows the page's picture, and a click on one of its elements is seen.
+    void ExpectPageWhole(const QString& window, const SkinLayout& page, const char* element) {
         const QImage shot = Shot(window);
         for (const QPoint p : {QPoint(4, 4), QPoint(20, 300)})
-            EXPECT_EQ(shot.pixel(PageAt() + p), performance_.Normal().pixel(p) | 0xFF000000u)
-                << p.y();
-        const QRect mode = performance_.Rect("Key Std Mode").translated(PageAt());
-        const QImage before = shot.copy(mode);
-        Click(window, mode.center());
-        EXPECT_TRUE(test::WaitFor([&] { return Shot(window).copy(mode) != before; }, 5000));
+            EXPECT_EQ(shot.pixel(PageAt() + p), page.Normal().pixel(p) | 0xFF000000u) << p.y();
+        const QRect r = page.Rect(element).translated(PageAt());
+        const QImage before = shot.copy(r);
+        Click(window, r.center());
+        EXPECT_TRUE(test::WaitFor([&] { return Shot(window).copy(r) != before; }, 5000));
     }
     // One click on the second page button switches the page caption.
     bool OneClickSwitchesThePage(const QString& window) {
@@ -51,7 +50,7 @@ protected:
 
     std::unique_ptr<test::WindowManager> wm_;
     QImage below_;
-    SkinLayout performance_{"Z310/skin_performance.ini"};
+    SkinLayout backlight_{"Z310/skin_backlight.ini"};
 };
 
 TEST_P(WindowUseTest, TheMainWindowIsShapedAndItsCornersShowWhatLiesBelow) {
@@ -93,6 +92,20 @@ TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
         EXPECT_TRUE(OneClickSwitchesThePage(window));
         Click(window, main_.Centre("Page1"));
     }
+}
+
+TEST_P(WindowUseTest, AWindowShownAgainAfterMinimiseIsDrawnWhole) {
+    const QString window = MainWindow();
+    Click(window, main_.Centre("Page2"));
+    Click(window, main_.Centre("Min"));
+    // With a window manager the window goes; without one it stays where it was.
+    if (GetParam()) {
+        EXPECT_TRUE(test::WaitFor([&] { return Windows().isEmpty(); }, 5000));
+    }
+    StartAgain();
+    ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }, 5000));
+    QThread::msleep(300);
+    ExpectPageWhole(MainWindow(), backlight_, "Basic Color3");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
