@@ -245,8 +245,10 @@ void TForm1::SetUiBusy(bool enabled) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (tray_) tray_->setContextMenu(nullptr);
         savedEnabled_.clear();
+        // A widget's own flag, not isEnabled(): the children of a widget disabled before them
+        // would otherwise be kept disabled when the busy state ends.
         for (QWidget* w : findChildren<QWidget*>()) {
-            savedEnabled_.emplace_back(w, w->isEnabled());
+            savedEnabled_.emplace_back(w, !w->testAttribute(Qt::WA_ForceDisabled));
             w->setEnabled(false);
         }
         HideTransientParts();

@@ -21,8 +21,10 @@ protected:
             ASSERT_TRUE(wm_->Ready());
         }
         below_ = test::Screen();
-        // Older firmware than the program carries: an update is pending.
-        extraEnvironment_.insert("Z310_SIM_VERSION", "5");
+    }
+    // Starts the program; with older firmware than it carries, an update is pending.
+    void Begin(bool updatePending = false) {
+        if (updatePending) extraEnvironment_.insert("Z310_SIM_VERSION", "5");
         Start({"Simulate"});
     }
     void TearDown() override {
@@ -54,6 +56,7 @@ protected:
 };
 
 TEST_P(WindowUseTest, TheMainWindowIsShapedAndItsCornersShowWhatLiesBelow) {
+    Begin();
     const QString window = MainWindow();
     const QString shape = test::Output("xwininfo", {"-shape", "-id", window});
     EXPECT_FALSE(shape.contains("No window shape defined")) << shape.toStdString();
@@ -75,6 +78,7 @@ struct DialogCase {
 };
 
 TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
+    Begin(true);
     const DialogCase cases[] = {
         {"RESET DEFAULT", "skin_message.ini", "Cancel"},
         {"Update Tool", "skin_update_hint.ini", "Cancel"},
@@ -95,6 +99,7 @@ TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
 }
 
 TEST_P(WindowUseTest, AWindowShownAgainAfterMinimiseIsDrawnWhole) {
+    Begin();
     const QString window = MainWindow();
     Click(window, main_.Centre("Page2"));
     Click(window, main_.Centre("Min"));
@@ -106,6 +111,29 @@ TEST_P(WindowUseTest, AWindowShownAgainAfterMinimiseIsDrawnWhole) {
     ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }, 5000));
     QThread::msleep(300);
     ExpectPageWhole(MainWindow(), backlight_, "Basic Color3");
+}
+
+TEST_P(WindowUseTest, TheProfileEditorTakesTypingAfterTheWindowCameBackFromTheTray) {
+    Begin();
+    Click(MainWindow(), main_.Centre("Exit"));
+    ASSERT_TRUE(test::WaitFor([&] { return Windows().isEmpty(); }, 5000));
+    StartAgain();
+    ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }, 5000));
+    const QString window = MainWindow();
+    Click(window, main_.Centre("Profile Management"));
+    const QString editor = OtherWindow(window);
+    ASSERT_FALSE(editor.isEmpty());
+    SkinLayout profiles("skin_profile_manager.ini");
+    ASSERT_TRUE(profiles.Loaded());
+    Click(editor, profiles.Centre("Profile2"));
+    for (const char* box : {"Profile name", "Gaming path to executeable"}) {
+        SCOPED_TRACE(box);
+        const QRect r = profiles.Rect(box);
+        Click(editor, r.center());
+        const QImage before = Shot(editor).copy(r);
+        test::Output("xdotool", {"type", "--delay", "30", "xyz"});
+        EXPECT_TRUE(test::WaitFor([&] { return Shot(editor).copy(r) != before; }, 3000));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
