@@ -1,5 +1,6 @@
 // Sequences of real actions on the real program under the test command's X server, with and
 // without a window manager, judged on what the screen shows.
+#include <functional>
 #include <memory>
 
 #include "window_fixture.h"
@@ -72,21 +73,33 @@ TEST_P(WindowUseTest, TheMainWindowIsShapedAndItsCornersShowWhatLiesBelow) {
 }
 
 struct DialogCase {
-    const char* opener;
+    const char* name;
+    std::function<void()> open;
     const char* skin;
     const char* closer;
 };
 
 TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
     Begin(true);
-    const DialogCase cases[] = {
-        {"RESET DEFAULT", "skin_message.ini", "Cancel"},
-        {"Update Tool", "skin_update_hint.ini", "Cancel"},
-    };
     const QString window = MainWindow();
+    const DialogCase cases[] = {
+        {"message", [&] { Click(window, main_.Centre("RESET DEFAULT")); }, "skin_message.ini",
+         "Cancel"},
+        {"update", [&] { Click(window, main_.Centre("Update Tool")); }, "skin_update_hint.ini",
+         "Cancel"},
+        {"macro manager",
+         [&] {
+             Click(window, main_.Centre("Page3"));
+             SkinLayout assignment("Z310/skin_assignment.ini");
+             Click(window, PageAt() + assignment.Centre("Macro Button1"));
+             // The key's menu lists the macro manager first.
+             test::Output("xdotool", {"key", "Down", "Return"});
+         },
+         "skin_macro_manager.ini", "Cancel"},
+    };
     for (const DialogCase& c : cases) {
-        SCOPED_TRACE(c.opener);
-        Click(window, main_.Centre(c.opener));
+        SCOPED_TRACE(c.name);
+        c.open();
         const QString dialog = OtherWindow(window);
         ASSERT_FALSE(dialog.isEmpty());
         SkinLayout skin(c.skin);
@@ -96,6 +109,24 @@ TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
         EXPECT_TRUE(OneClickSwitchesThePage(window));
         Click(window, main_.Centre("Page1"));
     }
+}
+
+TEST_P(WindowUseTest, TheFirstClickOnTheProfileEditorAfterItsFileBrowserIsAClick) {
+    Begin();
+    const QString window = MainWindow();
+    Click(window, main_.Centre("Profile Management"));
+    const QString editor = OtherWindow(window);
+    ASSERT_FALSE(editor.isEmpty());
+    SkinLayout profiles("skin_profile_manager.ini");
+    ASSERT_TRUE(profiles.Loaded());
+    Click(editor, profiles.Centre("browser"));
+    ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 3; }, 5000));
+    test::Output("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 2; }, 5000));
+    const QRect row = profiles.Rect("Profile2");
+    const QImage before = Shot(editor).copy(row);
+    Click(editor, row.center());
+    EXPECT_TRUE(test::WaitFor([&] { return Shot(editor).copy(row) != before; }, 3000));
 }
 
 TEST_P(WindowUseTest, AWindowShownAgainAfterMinimiseIsDrawnWhole) {
