@@ -12,6 +12,7 @@
 #include "platform/instance_channel.h"
 #include "platform/session_kind.h"
 #include "platform/x11/display_loss.h"
+#include "platform/x11/held_keys.h"
 
 namespace {
 void MessageBoxHandler(const QString& text) {
@@ -41,8 +42,11 @@ int main(int argc, char** argv) {
     z310::EndSignals endSignals;
     QObject::connect(&endSignals, &z310::EndSignals::EndRequested, &form,
                      [&form] { form.RequestExit(); });
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         z310::EndOnDisplayLoss([&form] { form.EndWithoutDisplay(); });
+        // A held key must be recorded as one press and one release.
+        z310::ReportHeldKeysAsPresses();
+    }
     if (!form.Construct(channel, app.arguments().mid(1))) {
         z310::DisarmDisplayLoss();
         return 0;

@@ -31,8 +31,8 @@ protected:
     // The visible setup window by its title (a dialog carries no process id of its own),
     // empty for none.
     static QString SetupWindow() {
-        return test::Output("xdotool", {"search", "--onlyvisible", "--name",
-                                        "^(Macro manager|Combo Key)$"})
+        return test::Output("xdotool",
+                            {"search", "--onlyvisible", "--name", "^(Macro manager|Combo Key)$"})
             .split('\n', Qt::SkipEmptyParts)
             .value(0);
     }
@@ -117,6 +117,36 @@ TEST_F(SetupWindowX11Test, AMacroRecordedInTheManagerReachesTheKeyAndTheStore) {
     ASSERT_EQ(store.Count(), 1);
     EXPECT_EQ(MacroName(store.records[0]), "New-00001");
     EXPECT_TRUE(SameEvents(store.records[0].block, got));
+}
+
+TEST_F(SetupWindowX11Test, AHeldKeyIsRecordedAsOnePressAndOneRelease) {
+    ChooseKeyFunction(kDownsToMacroManager);
+    QString dialog;
+    ASSERT_TRUE(test::WaitFor([&] { return !(dialog = SetupWindow()).isEmpty(); }, 5000));
+    Click(dialog, manager_.Centre("BUTTON_New"));
+    const QRect copy = manager_.Rect("BUTTON_Copy");
+    const QImage idle = Grab(dialog).copy(copy);
+    Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    ASSERT_TRUE(test::WaitFor([&] { return Grab(dialog).copy(copy) != idle; }, 5000));
+    // Held past the desktop's repeat delay, the key repeats many times.
+    test::Output("xdotool", {"keydown", "a"});
+    QThread::msleep(1200);
+    test::Output("xdotool", {"keyup", "a"});
+    QThread::msleep(120);
+    Click(dialog, manager_.Centre("BUTTON_Start_Record"));
+    ASSERT_TRUE(test::WaitFor([&] { return Grab(dialog).copy(copy) == idle; }, 5000));
+    Click(dialog, manager_.Centre("Ok"));
+    ASSERT_TRUE(test::WaitFor([&] { return SetupWindow().isEmpty(); }, 5000));
+    Click(MainWindow(), main_.Centre("Apply"));
+    ASSERT_TRUE(WaitForQuietTrace());
+
+    const KeyFunctionBlock got =
+        KeyBlockWhen(0, [](const KeyFunctionBlock& b) { return b.BaseType() == 8; });
+    ASSERT_EQ(got.EventCount(), 3);
+    EXPECT_EQ(got.Event(0), KeyEventWord(kKeyA, false));
+    EXPECT_EQ(ActionOf(got.Event(1)), MacroAction::Delay);
+    EXPECT_GE(DelayOfEvent(got.Event(1)), 1000);
+    EXPECT_EQ(got.Event(2), KeyEventWord(kKeyA, true));
 }
 
 // "Combo Key" is the eighth entry a keyboard's key menu shows.
