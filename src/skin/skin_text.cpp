@@ -41,7 +41,7 @@ std::vector<WrappedLine> WrapLines(const QFont& font, const QString& text, int w
                              paragraph.mid(line.textStart(), line.textLength()).trimmed()});
         }
         layout.endLayout();
-        if (paragraph.isEmpty()) lines.push_back({start, QString()});
+        if (layout.lineCount() == 0) lines.push_back({start, QString()});
         start += paragraph.size() + 1;
     }
     return lines;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -40,7 +41,7 @@ protected:
         QTimer::singleShot(5000, dialog_.get(), [&] {
             if (dialog_->isVisible()) dialog_->done(-1);
         });
-        const int answer = dialog_->ShowHintDialog(file, "Message text", title, "Second line");
+        const int answer = dialog_->ShowHintDialog(file, message_, title, "Second line");
         EXPECT_TRUE(ran);
         return answer;
     }
@@ -56,7 +57,40 @@ protected:
     test::OwnerWindow main_;
     std::unique_ptr<TFormHint> dialog_;
     int modalInside_ = -1;
+    QString message_ = "Message text";
 };
+
+// The questions with a second line, or too long for one, are drawn whole over several lines.
+TEST_F(HintDialogTest, TheMessageWrapsOverItsArea) {
+    const QString name = "Caption Message";
+    for (const int language : {kLanguageEnglish, kLanguageBrazilianPortuguese}) {
+        SetActiveTable(language);
+        for (const QString& message :
+             {LanguageText(138), LanguageText(221) + QStringLiteral("\n\n(FW: 0.06)")}) {
+            SCOPED_TRACE(message.toStdString());
+            message_ = message;
+            Run("skin_message.ini", "Title", [&](TSkin& s) {
+                const TSkinButton* b = s.FindButton(name);
+                ASSERT_NE(b, nullptr);
+                EXPECT_FALSE(b->textTruncated);
+                // The rows that carry the white text span more than one line.
+                const QRect area = b->textRect.ToQRect();
+                int first = -1, last = -1;
+                for (int y = area.top(); y < area.bottom(); ++y)
+                    for (int x = area.left(); x < area.right(); ++x)
+                        if (qRed(s.CanvasPicture().pixel(x, y)) > 200 &&
+                            qBlue(s.CanvasPicture().pixel(x, y)) > 200) {
+                            if (first < 0) first = y;
+                            last = y;
+                            break;
+                        }
+                const int lineHeight = QFontMetrics(s.MakeFont(b->normalFont)).lineSpacing();
+                EXPECT_GT(last - first, lineHeight);
+                ClickElement(s, "Cancel");
+            });
+        }
+    }
+}
 
 TEST_F(HintDialogTest, AnswerFollowsTheClickedElement) {
     const struct {
