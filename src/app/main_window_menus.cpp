@@ -217,7 +217,7 @@ void TForm1::SetUpdateCount(int count) {
         mainSkin_->SetButtonPictures(
             QStringLiteral("Update Tool"), SkinFolder(), base + QStringLiteral("_normal.bmp"),
             base + QStringLiteral("_over.bmp"), base + QStringLiteral("_down.bmp"),
-            base + QStringLiteral("_normal.bmp"), true);
+            base + QStringLiteral("_normal.bmp"), false);
         SetCaption(QStringLiteral("Update Tool"), count > 0 ? QString::number(count) : QString(),
                    kKeepColour);
         if (count > 0) mainSkin_->SetEnabled(QStringLiteral("Update Tool"), true);

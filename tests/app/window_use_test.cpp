@@ -1,5 +1,6 @@
 // Sequences of real actions on the real program under the test command's X server, with and
 // without a window manager, judged on what the screen shows.
+#include <QFontMetrics>
 #include <functional>
 #include <memory>
 
@@ -165,6 +166,29 @@ TEST_P(WindowUseTest, TheProfileEditorTakesTypingAfterTheWindowCameBackFromTheTr
         test::Output("xdotool", {"type", "--delay", "30", "xyz"});
         EXPECT_TRUE(test::WaitFor([&] { return Shot(editor).copy(r) != before; }, 3000));
     }
+}
+
+TEST_P(WindowUseTest, APendingUpdateShowsItsBadgeWithTheCountAndAWholeHint) {
+    Begin(true);
+    const QString window = MainWindow();
+    const QRect tool = main_.Rect("Update Tool");
+    const QImage shot = Shot(window).copy(tool);
+    int badge = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90) ++badge;
+        }
+    EXPECT_GT(badge, 40);
+    // The hint: "Version update" and a line per keyboard with an update.
+    const QRect g = Geometry(window);
+    test::Output("xdotool", {"mousemove", QString::number(g.x() + tool.center().x()),
+                             QString::number(g.y() + tool.center().y())});
+    const QString balloon = OtherWindow(window);
+    ASSERT_FALSE(balloon.isEmpty());
+    const QRect b = Geometry(balloon);
+    EXPECT_GE(b.height(), 2 * QFontMetrics(QFont()).lineSpacing());
+    EXPECT_GE(b.top(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
