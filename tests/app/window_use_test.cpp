@@ -191,6 +191,34 @@ TEST_P(WindowUseTest, APendingUpdateShowsItsBadgeWithTheCountAndAWholeHint) {
     EXPECT_GE(b.top(), 0);
 }
 
+// What task bars, window lists and screen readers name the windows by.
+TEST_P(WindowUseTest, WindowTitlesAreTheirVisibleCaptions) {
+    Begin(true);
+    const QString window = MainWindow();
+    auto title = [](const QString& w) {
+        return test::Output("xdotool", {"getwindowname", w}).trimmed();
+    };
+    EXPECT_EQ(title(window), "Corvanta Z310-PVL MECHANICAL GAMING KEYBOARD");
+    const struct {
+        const char* opener;
+        const char* title;
+        const char* skin;
+    } cases[] = {
+        {"RESET DEFAULT", "Default", "skin_message.ini"},
+        {"Profile Management", "GAME PROFILE MANAGEMENT", "skin_profile_manager.ini"},
+        {"Update Tool", "UPDATE", "skin_update_hint.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        Click(window, main_.Centre(c.opener));
+        const QString dialog = OtherWindow(window);
+        ASSERT_FALSE(dialog.isEmpty());
+        EXPECT_EQ(title(dialog), c.title);
+        Click(dialog, SkinLayout(c.skin).Centre("Cancel"));
+        ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 1; }, 5000));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "openbox" : "bare"; });
 
