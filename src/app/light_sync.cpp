@@ -69,9 +69,8 @@ void LoadLightSync() {
 bool SaveLightSync() {
     LightSyncRecord& saved = TheLightSync().saved;
     SealLightSync(saved);
-    return SaveFileAtomically(LightSyncPath(),
-                              QByteArray(reinterpret_cast<const char*>(saved.data()),
-                                         static_cast<qsizetype>(saved.size())));
+    return SaveSettingsFile(LightSyncPath(), QByteArray(reinterpret_cast<const char*>(saved.data()),
+                                                        static_cast<qsizetype>(saved.size())));
 }
 
 }  // namespace z310

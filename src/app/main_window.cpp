@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <utility>
 
 #include "app/balloon_hint.h"
 #include "app/control_factory.h"
@@ -30,6 +31,7 @@
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "macro/key_function_text.h"
 #include "macro/setup_window.h"
 #include "platform/hid_transport.h"
@@ -143,6 +145,17 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
 }
 
 bool TForm1::CoreStart() {
+    // Said once: a user who is told keeps the changes elsewhere, and one box per save of a
+    // long session would bury the windows. Queued, because saves happen inside transfers.
+    SetSaveFailureObserver([told = false](const QString& path, const QString& reason) mutable {
+        if (std::exchange(told, true)) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, reason] {
+                ShowPlainMessage(OwnLanguageText(OwnText::SettingsNotSaved).arg(path, reason));
+            },
+            Qt::QueuedConnection);
+    });
     QDir().mkpath(ConfigFolder());
     RemoveStaleTemporaries(ConfigFolder());
     LoadLightSync();

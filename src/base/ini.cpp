@@ -45,7 +45,7 @@ void IniFile::LoadText(const QByteArray& utf8) {
 bool IniFile::Save(const QString& path) const {
     QString text;
     for (const QString& l : lines_) text += l + "\r\n";
-    return SaveFileAtomically(path, text.toUtf8());
+    return SaveSettingsFile(path, text.toUtf8());
 }
 
 int IniFile::FindSection(const QString& section) const {
