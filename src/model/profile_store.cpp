@@ -169,6 +169,11 @@ bool TransferProfileFile(ProfileOwner& owner, bool import, int index, const QStr
     return import ? ImportProfile(owner, index, path) : ExportProfile(owner, index, path);
 }
 
+bool IsProfileFile(const QString& path) {
+    ProfileRecord record;
+    return ReadRecordFile(path, record);
+}
+
 bool IsForeignProfileFile(const QString& path) {
     for (int i = 0; i < kProfileCount; ++i)
         if (SameFile(path, ProfileFilePath(i))) return false;
