@@ -327,7 +327,8 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
         case WM_SHELL_KEY_ACTION: {
             const int device = static_cast<int>((wParam >> 8) & 0xFF);
             if (!fromShell || device >= Registry().Count()) return;
-            RunKeyAction(*Registry().Device(device), static_cast<uint8_t>(wParam & 0xFF));
+            RunKeyAction(*Registry().Device(device), static_cast<uint8_t>(wParam & 0xFF),
+                         keyActionLimits_);
             break;
         }
         case WM_SHELL_WINDOW_MOVED:
