@@ -111,6 +111,20 @@ protected:
         }
         return out;
     }
+    // The working macro becomes one press of A, stored at index.
+    static void StoreKeyPressMacro(int index) {
+        MacroRecord& m = WorkingMacro();
+        m.block.bytes[KeyFunctionBlock::kType] = KeyFunctionBlock::kTypeMacro;
+        m.block.bytes[KeyFunctionBlock::kEventCount] = 1;
+        m.block.SetEvent(0, 0x0004);
+        ASSERT_TRUE(StoreWorkingMacro(index));
+    }
+    // The store made in a scratch program folder becomes z310ctl's.
+    void HandOverMacroStore() const {
+        ASSERT_TRUE(SaveMacroStore());
+        QDir().mkpath(Config());
+        ASSERT_TRUE(QFile::copy(MacroStorePath(), Config() + "macro.kuv"));
+    }
     QJsonObject Info() {
         const CtlResult r = Sim({"info", "--json"});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
@@ -576,17 +590,11 @@ TEST_F(CtlTest, MacroFilesKeepTheEditorSettings) {
         const int index = AddMacro("Fire");
         ASSERT_GE(index, 0);
         LoadWorkingMacro(index);
-        MacroRecord& m = WorkingMacro();
-        std::copy(settings.begin(), settings.end(), m.head.begin() + MacroRecord::kTimes);
-        m.block.bytes[KeyFunctionBlock::kType] = KeyFunctionBlock::kTypeMacro;
-        m.block.bytes[KeyFunctionBlock::kEventCount] = 1;
-        m.block.SetEvent(0, 0x0004);
-        ASSERT_TRUE(StoreWorkingMacro(index));
+        std::copy(settings.begin(), settings.end(),
+                  WorkingMacro().head.begin() + MacroRecord::kTimes);
+        StoreKeyPressMacro(index);
         ASSERT_TRUE(ExportMacro(file));
-        ASSERT_TRUE(SaveMacroStore());
-        // The same record as z310ctl's own store.
-        QDir().mkpath(Config());
-        ASSERT_TRUE(QFile::copy(MacroStorePath(), Config() + "macro.kuv"));
+        HandOverMacroStore();
     }
     ASSERT_EQ(test::ReadAll(file).mid(MacroRecord::kTimes, 14), settings);
     const CtlResult r = Sim({"macros", "export", "Fire", Folder() + "again.macro"});
@@ -602,16 +610,10 @@ TEST_F(CtlTest, MacroImportIntoAFullStoreSaysSo) {
         for (int i = 0; i < MacroStoreImage::kCapacity; ++i) {
             const int index = AddMacro(QStringLiteral("M%1").arg(i));
             ASSERT_GE(index, 0);
-            MacroRecord& m = WorkingMacro();
-            m.block.bytes[KeyFunctionBlock::kType] = KeyFunctionBlock::kTypeMacro;
-            m.block.bytes[KeyFunctionBlock::kEventCount] = 1;
-            m.block.SetEvent(0, 0x0004);
-            ASSERT_TRUE(StoreWorkingMacro(index));
+            StoreKeyPressMacro(index);
         }
         ASSERT_TRUE(ExportMacro(file));
-        ASSERT_TRUE(SaveMacroStore());
-        QDir().mkpath(Config());
-        ASSERT_TRUE(QFile::copy(MacroStorePath(), Config() + "macro.kuv"));
+        HandOverMacroStore();
     }
     const QByteArray before = test::ReadAll(Config() + "macro.kuv");
     const CtlResult r = Sim({"macros", "import", file});
