@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
+  util-linux mount
   clang llvm libclang-rt-dev
 )
 

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "app/control_factory.h"
+#include "base/clock.h"
 #include "base/plain_message.h"
 #include "device/class_device.h"
 #include "lang/language.h"
@@ -275,7 +276,25 @@ bool KeyFunctionMenu::AssignWithSetup(TClassDevice& device, KeyFunctionItem item
     return true;
 }
 
-void RunKeyAction(TClassDevice& device, uint8_t action) {
+bool KeyActionLimits::MayLaunch(const TClassDevice& device, int key) {
+    const uint32_t now = TheClock().TickCount();
+    const auto [it, first] = launches_.try_emplace({&device, key}, now);
+    if (first) return true;
+    if (now - it->second < kLaunchIntervalMs) return false;  // unsigned: the tick count wraps
+    it->second = now;
+    return true;
+}
+
+bool KeyActionLimits::BeginTyping(const TClassDevice& device, int key) {
+    return typing_.insert({&device, key}).second;
+}
+
+void KeyActionLimits::EndTyping(const TClassDevice& device, int key) {
+    QMetaObject::invokeMethod(
+        this, [this, id = DeviceKey{&device, key}] { typing_.erase(id); }, Qt::QueuedConnection);
+}
+
+void RunKeyAction(TClassDevice& device, uint8_t action, KeyActionLimits& limits) {
     const KeyAction a = KeyActionOf(action);
     if (!a.valid) return;
     const int profile = device.activeProfile;
@@ -285,16 +304,17 @@ void RunKeyAction(TClassDevice& device, uint8_t action) {
         TextTyper& typer = TheTextTyper();
         if (!typer.Available()) {
             static bool told = false;
-            if (!told)
-                ShowPlainMessage(OwnLanguageText(OwnText::TypingNeedsX11));
+            if (!told) ShowPlainMessage(OwnLanguageText(OwnText::TypingNeedsX11));
             told = true;
             return;
         }
+        if (!limits.BeginTyping(device, a.key)) return;
         typer.Type(QString::fromStdU16String(text.Text()));
+        limits.EndTyping(device, a.key);
         return;
     }
     const Utf16Field path = device.LaunchPathOf(a.key, nullptr, profile);
-    if (path) LaunchPath(QString::fromStdU16String(path.Text()));
+    if (path && limits.MayLaunch(device, a.key)) LaunchPath(QString::fromStdU16String(path.Text()));
 }
 
 }  // namespace z310

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "model/key_catalogue.h"
@@ -59,8 +64,25 @@ private:
     Unavailable unavailable_;
 };
 
+// What a flood of key actions may start: a key launches at most once per kLaunchIntervalMs,
+// and its text is not typed again while it is still being typed.
+class KeyActionLimits : public QObject {
+public:
+    static constexpr uint32_t kLaunchIntervalMs = 1000;
+    bool MayLaunch(const TClassDevice& device, int key);
+    bool BeginTyping(const TClassDevice& device, int key);
+    // Typing blocks the event loop, so the reports a flood sent meanwhile are handled after
+    // it; the key is free again only once the events queued by then have run.
+    void EndTyping(const TClassDevice& device, int key);
+
+private:
+    using DeviceKey = std::pair<const TClassDevice*, int>;
+    std::map<DeviceKey, uint32_t> launches_;
+    std::set<DeviceKey> typing_;
+};
+
 // Runs what the keyboard asked for with a key action byte: types the key's text into the
 // focused window or launches the key's program, from the profile the keyboard runs.
-void RunKeyAction(TClassDevice& device, uint8_t action);
+void RunKeyAction(TClassDevice& device, uint8_t action, KeyActionLimits& limits);
 
 }  // namespace z310

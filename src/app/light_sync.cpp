@@ -1,10 +1,10 @@
 #include "app/light_sync.h"
 
-#include <QFile>
-
 #include "app/folders.h"
 #include "base/checksum.h"
 #include "base/le.h"
+#include "base/paths.h"
+#include "base/read_file.h"
 
 namespace z310 {
 
@@ -54,10 +54,8 @@ LightSyncState& TheLightSync() {
 
 void LoadLightSync() {
     LightSyncState& s = TheLightSync();
-    QFile file(LightSyncPath());
-    // One read of more than a record tells a long file from a good one.
     const QByteArray bytes =
-        file.open(QIODevice::ReadOnly) ? file.read(light_sync::kFileBytes + 1) : QByteArray();
+        ReadFileLimited(LightSyncPath(), light_sync::kFileBytes).value_or(QByteArray());
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     if (LightSyncValid(std::span<const uint8_t>(data, static_cast<size_t>(bytes.size())))) {
         std::copy(data, data + light_sync::kFileBytes, s.saved.begin());
@@ -71,9 +69,8 @@ void LoadLightSync() {
 bool SaveLightSync() {
     LightSyncRecord& saved = TheLightSync().saved;
     SealLightSync(saved);
-    return SaveFileAtomically(LightSyncPath(),
-                              QByteArray(reinterpret_cast<const char*>(saved.data()),
-                                         static_cast<qsizetype>(saved.size())));
+    return SaveSettingsFile(LightSyncPath(), QByteArray(reinterpret_cast<const char*>(saved.data()),
+                                                        static_cast<qsizetype>(saved.size())));
 }
 
 }  // namespace z310

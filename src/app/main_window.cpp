@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <utility>
 
 #include "app/balloon_hint.h"
 #include "app/control_factory.h"
@@ -30,6 +31,7 @@
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "macro/key_function_text.h"
 #include "macro/setup_window.h"
 #include "platform/hid_transport.h"
@@ -143,6 +145,17 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
 }
 
 bool TForm1::CoreStart() {
+    // Said once: a user who is told keeps the changes elsewhere, and one box per save of a
+    // long session would bury the windows. Queued, because saves happen inside transfers.
+    SetSaveFailureObserver([told = false](const QString& path, const QString& reason) mutable {
+        if (std::exchange(told, true)) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, reason] {
+                ShowPlainMessage(OwnLanguageText(OwnText::SettingsNotSaved).arg(path, reason));
+            },
+            Qt::QueuedConnection);
+    });
     QDir().mkpath(ConfigFolder());
     RemoveStaleTemporaries(ConfigFolder());
     LoadLightSync();
@@ -314,7 +327,8 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
         case WM_SHELL_KEY_ACTION: {
             const int device = static_cast<int>((wParam >> 8) & 0xFF);
             if (!fromShell || device >= Registry().Count()) return;
-            RunKeyAction(*Registry().Device(device), static_cast<uint8_t>(wParam & 0xFF));
+            RunKeyAction(*Registry().Device(device), static_cast<uint8_t>(wParam & 0xFF),
+                         keyActionLimits_);
             break;
         }
         case WM_SHELL_WINDOW_MOVED:

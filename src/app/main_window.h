@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/key_function_menu.h"
 #include "app/shell_view.h"
 #include "base/clock.h"
 
@@ -194,6 +195,7 @@ private:
     std::unique_ptr<ControlFactory> factory_;
     std::unique_ptr<BalloonHint> balloon_;
     std::unique_ptr<KeyFunctionMenu> keyMenu_;
+    KeyActionLimits keyActionLimits_;
     std::unique_ptr<KeyboardPages> keyboardPages_;
     std::unique_ptr<TFormHint> hint_;
     std::unique_ptr<TFormEntry> entryForm_;

@@ -4,6 +4,7 @@
 #include "device/class_device.h"
 #include "macro/macro_record.h"
 #include "macro/macro_store.h"
+#include "model/profile_store.h"
 
 namespace z310 {
 
@@ -19,6 +20,10 @@ bool ExportProfileFile(DeviceRegistry& registry, int profile, const QString& pat
     TClassDevice* device = registry.Current();
     if (!device || !EveryDeviceAccepts(registry, path)) return false;
     return device->TransferProfileFile(false, profile, path);
+}
+
+bool ProfileFileImportable(DeviceRegistry& registry, const QString& path) {
+    return registry.Current() && EveryDeviceAccepts(registry, path) && IsProfileFile(path);
 }
 
 bool ImportProfileFile(DeviceRegistry& registry, int profile, const QString& path) {

@@ -11,5 +11,7 @@ class DeviceRegistry;
 // profile's macros into the macro store and makes the profile the edited one again.
 bool ExportProfileFile(DeviceRegistry& registry, int profile, const QString& path);
 bool ImportProfileFile(DeviceRegistry& registry, int profile, const QString& path);
+// True when ImportProfileFile would take the file; it changes nothing.
+bool ProfileFileImportable(DeviceRegistry& registry, const QString& path);
 
 }  // namespace z310

@@ -1,12 +1,14 @@
 #include "base/ini.h"
 
-#include <QFile>
-
 #include "base/paths.h"
+#include "base/read_file.h"
 
 namespace z310 {
 
 namespace {
+// Far above any settings file; a bigger one is not read whole.
+constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
 QString SectionName(const QString& line) {
     const QString t = line.trimmed();
     if (t.size() >= 2 && t.startsWith('[') && t.endsWith(']'))
@@ -27,9 +29,9 @@ bool IsComment(const QString& line) {
 
 bool IniFile::Load(const QString& path) {
     lines_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    LoadText(file.readAll());
+    const auto file = ReadFileLimited(path, kMaxIniBytes);
+    if (!file) return false;
+    LoadText(*file);
     return true;
 }
 
@@ -43,7 +45,7 @@ void IniFile::LoadText(const QByteArray& utf8) {
 bool IniFile::Save(const QString& path) const {
     QString text;
     for (const QString& l : lines_) text += l + "\r\n";
-    return SaveFileAtomically(path, text.toUtf8());
+    return SaveSettingsFile(path, text.toUtf8());
 }
 
 int IniFile::FindSection(const QString& section) const {

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "base/read_file.h"
 
 namespace z310 {
 
@@ -77,34 +80,81 @@ namespace {
 constexpr char kTemporaryMarker[] = ".saving-";
 constexpr int kTemporaryRandomChars = 6;
 
+constexpr int kMaxLinkHops = 40;
+
+SaveFailureObserver& Observer() {
+    static SaveFailureObserver observer;
+    return observer;
+}
+
 bool FileHolds(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    if (file.size() != data.size() || !file.open(QIODevice::ReadOnly)) return false;
-    return file.readAll() == data;
+    const auto file = ReadFileLimited(path, data.size());
+    return file && *file == data;
+}
+
+// The file a save replaces: the end of a chain of symbolic links, which need not exist yet.
+QString SaveTarget(const QString& path) {
+    QString target = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        const QFileInfo info(target);
+        if (!info.isSymLink()) return target;
+        target = info.symLinkTarget();
+    }
+    return path;  // a loop: the rename below fails on it and says why
+}
+
+QString Reason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 }  // namespace
 
-bool SaveFileAtomically(const QString& path, const QByteArray& data) {
-    if (FileHolds(path, data)) return true;
+bool SaveFileAtomically(const QString& path, const QByteArray& data, QString* error) {
+    const QString target = SaveTarget(path);
+    if (FileHolds(target, data)) return true;
     // Plain system calls: every short write, failed sync or close must be seen, or a
     // truncated file would replace a good one.
     QByteArray temp =
-        QFile::encodeName(path) + kTemporaryMarker + QByteArray(kTemporaryRandomChars, 'X');
+        QFile::encodeName(target) + kTemporaryMarker + QByteArray(kTemporaryRandomChars, 'X');
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = Reason(errno);
+        return false;
+    }
     bool ok = true;
     for (qsizetype done = 0; ok && done < data.size();) {
         const ssize_t n =
             ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
+        if (n == 0) errno = ENOSPC;
         if (ok) done += n;
     }
     ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        if (error) *error = Reason(err);
+    }
     return ok;
+}
+
+bool SaveSettingsFile(const QString& path, const QByteArray& data) {
+    QString error;
+    if (SaveFileAtomically(path, data, &error)) return true;
+    if (Observer()) Observer()(path, error);
+    return false;
+}
+
+void SetSaveFailureObserver(SaveFailureObserver observer) {
+    Observer() = std::move(observer);
 }
 
 int RemoveStaleTemporaries(const QString& folder) {

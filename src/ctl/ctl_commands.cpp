@@ -109,14 +109,20 @@ public:
         channel_.Close();
     }
 
+    // Runs the command; a settings file that could not be saved makes it fail, whatever
+    // reached the keyboard.
     int Run();
 
 private:
+    int RunCommand();
+    int ReportUnsaved(int code);
     int Fail(int code, const QString& message) {
         err_ << "z310ctl: " << message << "\n";
         return code;
     }
     int Usage(const QString& message) { return Fail(kExitUsage, message + " (see --help)"); }
+    // Which program holds the keyboard, for the refusal.
+    QString HolderText() const;
     // Connects and synchronises as the windowed program does; 0 when the keyboard is usable.
     int Connect();
     bool PermissionDenied();
@@ -144,15 +150,53 @@ private:
     QTextStream& err_;
     InstanceChannel channel_;
     TClassDevice5294* keyboard_ = nullptr;
+    // Each settings file that could not be saved, with the reason, in the order they failed.
+    QList<QPair<QString, QString>> unsaved_;
 };
 
 int Session::Run() {
+    SetSaveFailureObserver([this](const QString& path, const QString& reason) {
+        for (const auto& [file, _] : unsaved_)
+            if (file == path) return;
+        unsaved_.append({path, reason});
+    });
+    const int code = ReportUnsaved(RunCommand());
+    SetSaveFailureObserver({});
+    return code;
+}
+
+int Session::ReportUnsaved(int code) {
+    if (unsaved_.isEmpty()) return code;
+    for (const auto& [file, reason] : unsaved_)
+        err_ << "z310ctl: cannot save " << file << ": " << reason << "\n";
+    if (code == kExitOk && kDeviceCommands.contains(options_.command))
+        err_ << "z310ctl: what was written to the keyboard stays there, but the settings "
+                "folder does not hold it: a key's program or text lives only there, and "
+                "the next start reads the old files\n";
+    return code == kExitOk ? kExitFailed : code;
+}
+
+QString Session::HolderText() const {
+    const InstanceChannel::Holder holder = channel_.LockHolder();
+    const QString program =
+        holder.command.isEmpty() ? QString() : QFileInfo(holder.command.front()).fileName();
+    if (program == QLatin1String("z310ctl")) {
+        QStringList words = holder.command.mid(1);
+        words.prepend(program);
+        return QStringLiteral(
+                   "another z310ctl is using the keyboard (process %1: %2); wait "
+                   "until it has finished, so that only one program drives it")
+            .arg(holder.pid)
+            .arg(words.join(' '));
+    }
+    return "z310-config is running for this user; end it (tray menu Exit or "
+           "\"z310-config Destroy\") first, so that only one program drives the keyboard";
+}
+
+int Session::RunCommand() {
     const QString& c = options_.command;
     const bool talks = kDeviceCommands.contains(c);
-    if (talks && !channel_.Acquire())
-        return Fail(kExitGuiRunning,
-                    "z310-config is running for this user; end it (tray menu Exit or "
-                    "\"z310-config Destroy\") first, so that only one program drives the keyboard");
+    if (talks && !channel_.Acquire()) return Fail(kExitGuiRunning, HolderText());
     QDir().mkpath(ConfigFolder());
     ChooseStartLanguage();
     StartTransport(options_.simulate);
@@ -314,9 +358,12 @@ int Session::Import() {
     if (options_.args.size() != 2 || !ParseProfile(options_.args[0], &profile))
         return Usage("import takes a profile number 1 to 5 and a file");
     if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
+    // Checked before the profile is switched to: a refused file sends nothing.
+    if (!ProfileFileImportable(Registry(), options_.args[1]))
+        return Fail(kExitFailed, options_.args[1] + " is not a profile file that can be imported");
     Registry().SwitchProfile(profile, Registry().currentDevice);
     if (!ImportProfileFile(Registry(), profile, options_.args[1]))
-        return Fail(kExitFailed, options_.args[1] + " is not a profile file that can be imported");
+        return Fail(kExitFailed, "cannot import " + options_.args[1]);
     keyboard_->ApplyProfile(true);
     if (!KeyboardHolds(*keyboard_)) return Fail(kExitFailed, "writing the profile failed");
     out_ << "profile " << profile + 1 << " imported from " << options_.args[1]
@@ -377,16 +424,22 @@ int Session::Macros() {
     if (a[0] == "export" && a.size() == 3) {
         const int index = FindMacroByName(a[1]);
         if (index < 0) return Fail(kExitFailed, "no macro named " + a[1]);
-        LoadWorkingMacro(index);
+        // The stored record whole, editor settings included: the manager's working copy
+        // keeps its own settings, but here nothing is being edited.
+        WorkingMacro() = TheMacroStore().records[static_cast<size_t>(index)];
         if (!ExportMacro(a[2])) return Fail(kExitFailed, "cannot export to " + a[2]);
         out_ << "macro " << a[1] << " exported to " << a[2] << "\n";
         return kExitOk;
     }
     if (a[0] == "import" && a.size() == 2) {
         const int before = TheMacroStore().Count();
+        if (before >= MacroStoreImage::kCapacity)
+            return Fail(kExitFailed, QStringLiteral("the macro store is full (%1 macros); "
+                                                    "delete one in the macro manager first")
+                                         .arg(MacroStoreImage::kCapacity));
         if (!ImportMacro(a[1]))
             return Fail(kExitFailed, a[1] + " is not a macro file that can be imported");
-        if (!SaveMacroStore()) return Fail(kExitFailed, "cannot save " + MacroStorePath());
+        if (!SaveMacroStore()) return kExitFailed;  // the file and the reason follow
         const MacroStoreImage& store = TheMacroStore();
         out_ << "imported as "
              << (store.Count() > before
@@ -440,7 +493,8 @@ QString UsageText() {
         "                           $XDG_CONFIG_HOME/z310, ~/.config/z310 when unset)\n"
         "\n"
         "exit codes: 0 success, 1 the operation failed, 2 usage error, 3 no keyboard,\n"
-        "            4 permission denied, 5 z310-config is running\n");
+        "            4 permission denied, 5 z310-config (or another\n"
+        "            z310ctl) is running\n");
 }
 
 bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {

@@ -47,6 +47,12 @@ constexpr Translations kSwitchingNeedsX11{
     u"自動切換設定檔需要 X11 工作階段（或 XWayland）；已關閉。",
     u"A troca automática de perfil requer uma sessão X11 (ou XWayland); está desativada.",
 };
+constexpr Translations kSettingsNotSaved{
+    u"Your settings could not be saved to %1 (%2). Changes you make now are lost when the program ends.",
+    u"无法将设置保存到 %1（%2）。现在所做的更改将在程序结束时丢失。",
+    u"無法將設定儲存到 %1（%2）。現在所做的變更將在程式結束時遺失。",
+    u"Não foi possível salvar as configurações em %1 (%2). As alterações feitas agora serão perdidas quando o programa terminar.",
+};
 // clang-format on
 
 const Translations& TranslationsOf(OwnText text) {
@@ -56,9 +62,10 @@ const Translations& TranslationsOf(OwnText text) {
         case OwnText::MacroNotWritten: return kMacroNotWritten;
         case OwnText::MacroImportRefused: return kMacroImportRefused;
         case OwnText::TypingNeedsX11: return kTypingNeedsX11;
-        case OwnText::SwitchingNeedsX11: break;
+        case OwnText::SwitchingNeedsX11: return kSwitchingNeedsX11;
+        case OwnText::SettingsNotSaved: break;
     }
-    return kSwitchingNeedsX11;
+    return kSettingsNotSaved;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ enum class OwnText {
     MacroImportRefused,  // %1: the file
     TypingNeedsX11,
     SwitchingNeedsX11,
+    SettingsNotSaved,  // %1: the file, %2: the reason
 };
 
 // In the active table's language; English when no table is active.

@@ -90,9 +90,9 @@ bool SaveMacroStore() {
     QDir().mkpath(SettingsFolder());
     g_store.Seal();
     const auto bytes = g_store.Bytes();
-    return SaveFileAtomically(MacroStorePath(),
-                              QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<qsizetype>(bytes.size())));
+    return SaveSettingsFile(MacroStorePath(),
+                            QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size())));
 }
 
 int FindMacroByName(const QString& name) {

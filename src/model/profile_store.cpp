@@ -41,11 +41,15 @@ ProfileRecord* Record(int index) {
     return ValidProfile(index) ? &g_store[static_cast<size_t>(index)] : nullptr;
 }
 
-bool WriteRecord(ProfileRecord& record, const QString& path) {
+QByteArray SealedBytes(ProfileRecord& record) {
     SealRecord(record);
     const auto bytes = record.Bytes();
-    return SaveFileAtomically(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<qsizetype>(bytes.size())));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+bool WriteRecord(ProfileRecord& record, const QString& path) {
+    return SaveSettingsFile(path, SealedBytes(record));
 }
 
 bool ReadRecordFile(const QString& path, ProfileRecord& out) {
@@ -149,7 +153,7 @@ void LoadProfiles(ProfileOwner& owner, int index) {
 
 bool ExportProfile(ProfileOwner& owner, int index, const QString& path) {
     ProfileRecord* record = Record(index < 0 ? owner.editProfile : index);
-    return record && WriteRecord(*record, path);
+    return record && SaveFileAtomically(path, SealedBytes(*record));
 }
 
 bool ImportProfile(ProfileOwner& owner, int index, const QString& path) {
@@ -163,6 +167,11 @@ bool ImportProfile(ProfileOwner& owner, int index, const QString& path) {
 
 bool TransferProfileFile(ProfileOwner& owner, bool import, int index, const QString& path) {
     return import ? ImportProfile(owner, index, path) : ExportProfile(owner, index, path);
+}
+
+bool IsProfileFile(const QString& path) {
+    ProfileRecord record;
+    return ReadRecordFile(path, record);
 }
 
 bool IsForeignProfileFile(const QString& path) {

@@ -57,6 +57,8 @@ bool ExportProfile(ProfileOwner& owner, int index, const QString& path);
 // Replaces one record with a valid file's content; a rejected file changes nothing.
 bool ImportProfile(ProfileOwner& owner, int index, const QString& path);
 bool TransferProfileFile(ProfileOwner& owner, bool import, int index, const QString& path);
+// True when ImportProfile would take the file.
+bool IsProfileFile(const QString& path);
 // False when path names one of the five profile files.
 bool IsForeignProfileFile(const QString& path);
 

@@ -74,8 +74,26 @@ bool InstanceChannel::Acquire() {
         return false;
     }
     lockFd_ = fd;
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), pid.size(), 0) != pid.size())
+        qWarning("instance lock: cannot record the process id");
     SetBusy(false);  // left by an instance that crashed
     return true;
+}
+
+InstanceChannel::Holder InstanceChannel::LockHolder() const {
+    Holder holder;
+    QFile lock(BaseName() + QStringLiteral(".lock"));
+    if (!lock.open(QIODevice::ReadOnly)) return holder;
+    bool ok = false;
+    const qint64 pid = lock.read(32).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || !ProcessAlive(pid)) return holder;
+    holder.pid = pid;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (cmdline.open(QIODevice::ReadOnly))
+        for (const QByteArray& word : cmdline.readAll().split('\0'))
+            if (!word.isEmpty()) holder.command << QString::fromLocal8Bit(word);
+    return holder;
 }
 
 void InstanceChannel::SetBusy(bool busy) {

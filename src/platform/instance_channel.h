@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,13 @@ public:
 
     // Takes the instance lock; false when another instance of this user holds it.
     bool Acquire();
+    // The process that holds the lock, so that a refusal can name it: its id (0 when not
+    // known) and its command line.
+    struct Holder {
+        qint64 pid = 0;
+        QStringList command;
+    };
+    Holder LockHolder() const;
     // Starts accepting messages from other instances of the same user.
     bool Listen();
     void Close();

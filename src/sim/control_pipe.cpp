@@ -67,6 +67,38 @@ void Complain(const QString& path, const char* what, int err = 0) {
                  err ? ": " : "", err ? std::strerror(err) : "");
 }
 
+// A regular file that a test's "echo key 1 > path" left when no pipe was there: empty, or
+// nothing but control lines. Opened without blocking and without following links.
+bool HoldsOnlyControlLines(const QByteArray& name, qint64 maxBytes) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    std::string text(static_cast<size_t>(maxBytes) + 1, '\0');
+    size_t got = 0;
+    bool readOk = true;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readOk = n == 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!readOk || got > static_cast<size_t>(maxBytes)) return false;
+    text.resize(got);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        ControlCommand command;
+        std::string error;
+        if (!ParseControlLine(line, command, error)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseControlLine(std::string_view line, ControlCommand& command, std::string& error) {
@@ -178,8 +210,8 @@ std::unique_ptr<ControlPipe> ControlPipe::Open(VirtualKeyboard& keyboard, const 
             refusal = "is neither a named pipe nor a regular file; not replaced";
         else if (st.st_uid != ::geteuid())
             refusal = "belongs to another user; not replaced";
-        else if (S_ISREG(st.st_mode) && st.st_size > kMaxLeftoverBytes)
-            refusal = "is a regular file too large to be a leftover of the pipe; not replaced";
+        else if (S_ISREG(st.st_mode) && !HoldsOnlyControlLines(name, kMaxLeftoverBytes))
+            refusal = "is a regular file that holds more than control lines; not replaced";
         if (refusal) {
             Complain(path, refusal);
             return nullptr;

@@ -124,10 +124,15 @@ void TFormUpdate::OnStartTimer() {
     ComeToFront();
     if (result == 0) {
         SetHintText(QString());
+        PaintFlashEnd();
         return;
     }
     // Nothing flashed (no image, a bad one, or declined): the window has nothing to show.
-    if (!TellOutcome(result)) done(kResultClosed);
+    if (!TellOutcome(result)) {
+        done(kResultClosed);
+        return;
+    }
+    PaintFlashEnd();
 }
 
 }  // namespace z310

@@ -247,6 +247,13 @@ void TFormUpdate::RunDeviceUpdates() {
     SetFirmwareButtonsEnabled(true);
     if (!anyFailed) SetHintText(QString());
     ComeToFront();
+    PaintFlashEnd();
+}
+
+void TFormUpdate::PaintFlashEnd() {
+    // After a keyboard was lost mid-flash, the repaint its last texts posted was seen to wait
+    // until the pointer moved over the window; the end state must not wait for that.
+    repaint();
 }
 
 void TFormUpdate::ComeToFront() {

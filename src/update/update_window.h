@@ -69,6 +69,8 @@ private:
     bool TellOutcome(int result);
     void SetFirmwareButtonsEnabled(bool enabled);
     void ComeToFront();
+    // How a flash ended, painted at once.
+    void PaintFlashEnd();
     void SetHintText(const QString& extra);
     void Close();
     // Closes by the window manager or Escape only when nothing runs.

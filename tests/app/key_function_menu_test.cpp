@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include "../support/test_env.h"
 #include "app/control_factory.h"
+#include "base/clock.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "model/profile_store.h"
@@ -55,6 +57,7 @@ protected:
     }
     void TearDown() override { SetTextTyper(nullptr); }
     MacroRecord& Key(int k) { return *keyboard_.MacroKeyRecord(k, -1); }
+    KeyActionLimits limits_;
     bool Assign(I item, int key) {
         return menu_.AssignKeyFunction(keyboard_, item, key, DefaultBlock(item));
     }
@@ -153,9 +156,9 @@ TEST_F(KeyFunctionMenuTest, KeyActionsTypeTheTextOrLaunchTheProgram) {
     keyboard_.activeProfile = 2;
     keyboard_.SendTextOf(1, nullptr, 2).SetText(u"ab");
     keyboard_.SendTextOf(1, nullptr, 0).SetText(u"edited, not running");
-    RunKeyAction(keyboard_, 0xC1);
-    RunKeyAction(keyboard_, 0x41);  // not a valid action
-    RunKeyAction(keyboard_, 0xF1);
+    RunKeyAction(keyboard_, 0xC1, limits_);
+    RunKeyAction(keyboard_, 0x41, limits_);  // not a valid action
+    RunKeyAction(keyboard_, 0xF1, limits_);
     EXPECT_EQ(typer.typed, QStringList{"ab"});
 
     QTemporaryDir dir;
@@ -164,8 +167,70 @@ TEST_F(KeyFunctionMenuTest, KeyActionsTypeTheTextOrLaunchTheProgram) {
     test::WriteAll(script, QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     keyboard_.LaunchPathOf(0, nullptr, 2).SetText(script.toStdU16String());
-    RunKeyAction(keyboard_, 0x80);
+    RunKeyAction(keyboard_, 0x80, limits_);
     EXPECT_TRUE(test::WaitFor([&] { return QFile::exists(marker); }, 5000));
+}
+
+// A flood of key actions starts a key's program once a second and does not type its text
+// again while the reports that came during the typing are still being handled.
+TEST_F(KeyFunctionMenuTest, KeyActionFloodsAreLimited) {
+    FakeClock clock;
+    SetClock(&clock);
+    QTemporaryDir dir;
+    const QString log = dir.filePath("started");
+    const QString script = dir.filePath("game");
+    test::WriteAll(script, QStringLiteral("#!/bin/sh\necho x >> '%1'\n").arg(log).toUtf8());
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    keyboard_.activeProfile = 0;
+    keyboard_.LaunchPathOf(0, nullptr, 0).SetText(script.toStdU16String());
+    keyboard_.LaunchPathOf(2, nullptr, 0).SetText(script.toStdU16String());
+    const struct {
+        double advanceMs;
+        int reports;
+        uint8_t action;
+        int startedAfter;
+    } steps[] = {
+        {0, 50, 0x80, 1},    // key 1: one start for the flood
+        {0, 50, 0x82, 2},    // key 3 has a limit of its own
+        {999, 50, 0x80, 2},  // within the second
+        {1, 50, 0x80, 3},    // a second after the first start
+    };
+    for (const auto& step : steps) {
+        clock.Advance(step.advanceMs);
+        for (int i = 0; i < step.reports; ++i) RunKeyAction(keyboard_, step.action, limits_);
+        EXPECT_TRUE(test::WaitFor(
+            [&] { return test::ReadAll(log).count('x') >= step.startedAfter; }, 5000));
+    }
+    EXPECT_EQ(test::ReadAll(log).count('x'), 3);
+
+    class SlowTyper final : public TextTyper {
+    public:
+        SlowTyper(TClassDevice& device, KeyActionLimits& limits)
+            : device_(device), limits_(limits) {}
+        bool Available() const override { return true; }
+        bool Type(const QString& text) override {
+            typed << text;
+            // Reports handled while typing, as a typer that waited on the event loop would.
+            RunKeyAction(device_, 0xC1, limits_);
+            return true;
+        }
+        QStringList typed;
+
+    private:
+        TClassDevice& device_;
+        KeyActionLimits& limits_;
+    } typer(keyboard_, limits_);
+    SetTextTyper(&typer);
+    keyboard_.SendTextOf(1, nullptr, 0).SetText(u"ab");
+    keyboard_.SendTextOf(3, nullptr, 0).SetText(u"cd");
+    RunKeyAction(keyboard_, 0xC1, limits_);
+    for (int i = 0; i < 50; ++i) RunKeyAction(keyboard_, 0xC1, limits_);  // queued meanwhile
+    RunKeyAction(keyboard_, 0xC3, limits_);
+    EXPECT_EQ(typer.typed, (QStringList{"ab", "cd"}));
+    QCoreApplication::processEvents();
+    RunKeyAction(keyboard_, 0xC1, limits_);  // a new press once the flood was handled
+    EXPECT_EQ(typer.typed, (QStringList{"ab", "cd", "ab"}));
+    SetClock(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "../support/test_env.h"
@@ -37,7 +39,8 @@ protected:
     QString Trace() const { return folder_.path() + "/trace.txt"; }
     QString Socket() const { return runtime_.path() + "/Corvanta_Z310-PWX_Semaphore.socket"; }
 
-    QProcess* Start(const QStringList& args) {
+    QProcess* Start(const QStringList& args,
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
@@ -45,7 +48,7 @@ protected:
         env.insert("Z310_SIM_TRACE", Trace());
         if (!display_.isEmpty()) env.insert("DISPLAY", display_);
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(channels);
         p->start(Exe(), args);
         EXPECT_TRUE(p->waitForStarted(5000));
         running_.push_back(std::move(p));
@@ -117,6 +120,44 @@ TEST_F(ProcessTest, DestroyDeleteAloneDoesNothing) {
     EXPECT_GE(RunToEnd({"DestroyDelete"}), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_TRUE(QDir(Config()).exists());
+}
+
+// Settings that cannot be saved are lost when the program ends: it says so, once for the
+// session, however many saves fail; a named pipe among the files hangs nothing.
+TEST_F(ProcessTest, SettingsThatCannotBeSavedAreToldOnce) {
+    const QString config = Config().chopped(1);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool told;
+    } cases[] = {
+        {"plain file", [&] { test::WriteAll(config, "x"); }, true},
+        {"dangling link", [&] { QFile::link(folder_.path() + "/elsewhere", config); }, true},
+        {"named pipes",
+         [&] {
+             QDir().mkpath(config);
+             for (const char* name : {"Default1.Z310", "macro.kuv", "config_Z310.ini",
+                                      "config_main.ini", "virtual-z310.bin"})
+                 ::mkfifo(QFile::encodeName(Config() + name).constData(), 0600);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(config);
+        QDir(config).removeRecursively();
+        c.make();
+        QProcess* p = Start({"Simulate"}, QProcess::SeparateChannels);
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(Socket()) && t.elapsed() < 15000) p->waitForFinished(20);
+        ASSERT_TRUE(QFile::exists(Socket())) << "the program did not come up";
+        EXPECT_GE(RunToEnd({"Destroy"}), 0);
+        EXPECT_TRUE(Ends(p, 10000));
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        EXPECT_EQ(err.count("Your settings could not be saved to " + Config()), c.told ? 1 : 0)
+            << err.toStdString();
+    }
 }
 
 // An X server that goes away (killed, crashed, the session gone) takes the way of Exit too:

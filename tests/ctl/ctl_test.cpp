@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "../support/test_env.h"
 #include "base/checksum.h"
@@ -60,6 +63,30 @@ protected:
         args.prepend("--simulate");
         return Ctl(args, input);
     }
+    // z310ctl --simulate with folder mounted read-only in a mount namespace of its own, so
+    // that root (as in CI) is stopped too; a user without privileges gets a user namespace.
+    CtlResult SimReadOnly(const QString& folder, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        const QString script = QStringLiteral(
+            "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 99; "
+            "shift; exec \"$@\"");
+        QStringList words{::geteuid() == 0 ? "-m" : "-rm",
+                          "sh",
+                          "-c",
+                          script,
+                          "sh",
+                          folder,
+                          Folder() + "z310ctl",
+                          "--simulate"};
+        p.start("unshare", words + args);
+        EXPECT_TRUE(p.waitForStarted(5000));
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
     // Commands of the output reports in the trace, as two-digit hex texts.
     QStringList Commands() const {
         QStringList out;
@@ -83,6 +110,20 @@ protected:
                     e.bytes.begin() + std::min<size_t>(5 + e.bytes[4], e.bytes.size()));
         }
         return out;
+    }
+    // The working macro becomes one press of A, stored at index.
+    static void StoreKeyPressMacro(int index) {
+        MacroRecord& m = WorkingMacro();
+        m.block.bytes[KeyFunctionBlock::kType] = KeyFunctionBlock::kTypeMacro;
+        m.block.bytes[KeyFunctionBlock::kEventCount] = 1;
+        m.block.SetEvent(0, 0x0004);
+        ASSERT_TRUE(StoreWorkingMacro(index));
+    }
+    // The store made in a scratch program folder becomes z310ctl's.
+    void HandOverMacroStore() const {
+        ASSERT_TRUE(SaveMacroStore());
+        QDir().mkpath(Config());
+        ASSERT_TRUE(QFile::copy(MacroStorePath(), Config() + "macro.kuv"));
     }
     QJsonObject Info() {
         const CtlResult r = Sim({"info", "--json"});
@@ -453,6 +494,179 @@ TEST_F(CtlTest, KeyFunctionsReachTheKeyBlocks) {
     EXPECT_EQ(keys[2]["caption"].toString(), "Button off");
     EXPECT_TRUE(Sim({"info"}).out.contains(
         "key 2\thello world (type 9, function 0x65, text \"hello world\")\n"));
+}
+
+TEST_F(CtlTest, SavesThatFailAreReported) {
+    const QString elsewhere = Folder() + "elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+        bool readOnly;
+    } cases[] = {
+        {"read-only folder", [] {}, "Read-only file system", true},
+        {"plain file", [&] { test::WriteAll(Config().chopped(1), "x"); }, "Not a directory", false},
+        {"dangling link", [&] { QFile::link(elsewhere, Config().chopped(1)); },
+         "No such file or directory", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Config()).removeRecursively();
+        QFile::remove(Config().chopped(1));
+        ASSERT_EQ(Sim({"info"}).code, 0);
+        if (!c.readOnly) {
+            QDir(Config()).removeRecursively();
+            c.make();
+        }
+        QFile::remove(Trace());
+        const QStringList args{"key", "1", "text", "hello"};
+        const CtlResult r = c.readOnly ? SimReadOnly(Config(), args) : Sim(args);
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("cannot save " + Config() + "Default1.Z310: " + c.reason))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("stays there, but the settings folder does not hold it"))
+            << r.err.toStdString();
+        // What reached the keyboard is said as well.
+        EXPECT_TRUE(r.out.contains("key 1 changed in profile 1, written to the keyboard"));
+        EXPECT_TRUE(Commands().contains("07"));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+}
+
+TEST_F(CtlTest, SavingWritesThroughALinkToTheProfileFile) {
+    ASSERT_EQ(Sim({"info"}).code, 0);
+    const QString target = Folder() + "kept.Z310";
+    ASSERT_TRUE(QFile::rename(Config() + "Default1.Z310", target));
+    ASSERT_TRUE(QFile::link(target, Config() + "Default1.Z310"));
+    const CtlResult r = Sim({"key", "1", "text", "hello"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(Config() + "Default1.Z310").isSymLink());
+    const QByteArray hello = QByteArray("h\0e\0l\0l\0o\0", 10);
+    EXPECT_TRUE(test::ReadAll(target).contains(hello));
+    EXPECT_EQ(Info()["keys"].toArray()[0].toObject()["text"].toString(), "hello");
+}
+
+TEST_F(CtlTest, RefusedImportSendsNothing) {
+    ASSERT_EQ(Sim({"export", "1", Folder() + "good.Z310"}).code, 0);
+    QFile::remove(Trace());
+    ASSERT_EQ(Sim({"info"}).code, 0);
+    const QStringList connecting = Commands();
+    QByteArray flipped = test::ReadAll(Folder() + "good.Z310");
+    flipped[100] = static_cast<char>(flipped[100] ^ 0x55);
+    const struct {
+        const char* what;
+        QByteArray content;  // none: a named pipe
+    } cases[] = {
+        {"bad checksum", flipped},
+        {"short", flipped.left(500)},
+        {"named pipe", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = Folder() + "refused.Z310";
+        QFile::remove(file);
+        if (c.content.isNull())
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            test::WriteAll(file, c.content);
+        QFile::remove(Trace());
+        const CtlResult r = Sim({"import", "2", file});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("is not a profile file")) << r.err.toStdString();
+        EXPECT_EQ(Commands(), connecting);
+    }
+    QFile::remove(Trace());
+    EXPECT_EQ(Sim({"import", "2", Config() + "Default3.Z310"}).code, 1);  // its own file
+    EXPECT_EQ(Commands(), connecting);
+}
+
+TEST_F(CtlTest, MacroFilesKeepTheEditorSettings) {
+    const QString file = Folder() + "fire.macro";
+    // Times 5, fixed delays of 300 ms, repeat a number of times, no modifier, Ctrl and Alt.
+    const QByteArray settings("\x05\x02\x2c\x01\x00\x00\x01\x00\x00\x01\x01\x00\x01\x00", 14);
+    {
+        test::ProgramFolderScope scratch;
+        LoadMacroStore(false);
+        const int index = AddMacro("Fire");
+        ASSERT_GE(index, 0);
+        LoadWorkingMacro(index);
+        std::copy(settings.begin(), settings.end(),
+                  WorkingMacro().head.begin() + MacroRecord::kTimes);
+        StoreKeyPressMacro(index);
+        ASSERT_TRUE(ExportMacro(file));
+        HandOverMacroStore();
+    }
+    ASSERT_EQ(test::ReadAll(file).mid(MacroRecord::kTimes, 14), settings);
+    const CtlResult r = Sim({"macros", "export", "Fire", Folder() + "again.macro"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(test::ReadAll(Folder() + "again.macro"), test::ReadAll(file));
+}
+
+TEST_F(CtlTest, MacroImportIntoAFullStoreSaysSo) {
+    const QString file = Folder() + "one.macro";
+    {
+        test::ProgramFolderScope scratch;
+        LoadMacroStore(false);
+        for (int i = 0; i < MacroStoreImage::kCapacity; ++i) {
+            const int index = AddMacro(QStringLiteral("M%1").arg(i));
+            ASSERT_GE(index, 0);
+            StoreKeyPressMacro(index);
+        }
+        ASSERT_TRUE(ExportMacro(file));
+        HandOverMacroStore();
+    }
+    const QByteArray before = test::ReadAll(Config() + "macro.kuv");
+    const CtlResult r = Sim({"macros", "import", file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("the macro store is full (100 macros)")) << r.err.toStdString();
+    EXPECT_EQ(test::ReadAll(Config() + "macro.kuv"), before);
+}
+
+TEST_F(CtlTest, RefusalNamesTheZ310ctlThatHoldsTheKeyboard) {
+    QProcess first;
+    first.setProcessEnvironment(Env());
+    first.start(Folder() + "z310ctl", {"--simulate", "flash"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    // It holds the keyboard while it asks whether to flash.
+    QByteArray asked;
+    QElapsedTimer t;
+    t.start();
+    while (!asked.contains("[y/N]") && t.elapsed() < 30000 && first.waitForReadyRead(30000))
+        asked += first.readAllStandardOutput();
+    ASSERT_TRUE(asked.contains("[y/N]")) << asked.constData();
+    const CtlResult r = Sim({"info"});
+    EXPECT_EQ(r.code, 5);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("another z310ctl is using the keyboard (process %1: "
+                                              "z310ctl --simulate flash)")
+                                   .arg(first.processId())))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("z310-config is running"));
+    first.write("n\n");
+    first.closeWriteChannel();
+    EXPECT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(Sim({"info"}).code, 0);
+}
+
+TEST_F(CtlTest, NamedPipesInTheSettingsFolderAreDamagedFiles) {
+    for (const char* name : {"Default1.Z310", "macro.kuv", "config_Z310.ini", "virtual-z310.bin"}) {
+        SCOPED_TRACE(name);
+        QDir(Config()).removeRecursively();
+        QDir().mkpath(Config());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Config() + name).constData(), 0600), 0);
+        QProcess p;
+        p.setProcessEnvironment(Env());
+        p.start(Folder() + "z310ctl", {"--simulate", "info"});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            ADD_FAILURE() << "z310ctl hangs on a named pipe";
+            continue;
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        EXPECT_TRUE(p.readAllStandardOutput().contains("active profile\t1\n"));
+    }
 }
 
 }  // namespace

@@ -303,13 +303,18 @@ TEST_F(ControlPipeTest, StalePipeAndLeftoverFileAreReplaced) {
     const QByteArray path = QFile::encodeName(PipePath());
     ASSERT_EQ(::mkfifo(path.constData(), 0644), 0);
     Open();
-    pipe.reset();
-    test::WriteAll(PipePath(), "key 1\n");  // a writer that came when no one listened
-    Open();
-    struct stat st {};
-    ASSERT_EQ(::lstat(path.constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Files a writer left when no one listened: empty, or nothing but control lines.
+    for (const QByteArray& leftover :
+         {QByteArray(), QByteArray("key 1\n"),
+          QByteArray("key 1\r\n\nsettings" + QByteArray(" 0").repeated(22) + "\nunplug\nplug")}) {
+        pipe.reset();
+        test::WriteAll(PipePath(), leftover);
+        Open();
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << leftover.constData();
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
     Write("reload\n");
     EXPECT_TRUE(ReportCount(1));
 }
@@ -329,7 +334,21 @@ TEST_F(ControlPipeTest, RefusesWhatIsNotItsToReplace) {
          [&] {
              test::WriteAll(PipePath(), QByteArray(sim::ControlPipe::kMaxLeftoverBytes + 1, 'k'));
          },
-         "too large"},
+         "holds more than control lines"},
+        {"small document", [&] { test::WriteAll(PipePath(), "my notes\n"); },
+         "holds more than control lines"},
+        {"binary file",
+         [&] {
+             test::WriteAll(PipePath(), QByteArray("\x7f"
+                                                   "ELF\x02\x01\x00\x00key 1\n",
+                                                   13));
+         },
+         "holds more than control lines"},
+        {"control line with a zero byte",
+         [&] { test::WriteAll(PipePath(), QByteArray("key 1\0\n", 7)); },
+         "holds more than control lines"},
+        {"control lines after a bad one", [&] { test::WriteAll(PipePath(), "key 9\nkey 1\n"); },
+         "holds more than control lines"},
     };
     for (const auto& c : cases) {
         c.make();

@@ -216,5 +216,43 @@ TEST_F(UpdateWindowTest, DestroyFromASecondStartWaitsForTheFlasher) {
     EXPECT_TRUE(second.waitForFinished(10000));
 }
 
+// A flash started from the main window's Update button that loses the keyboard part-way
+// shows the failure and gives Close back when it happens, with the pointer resting.
+TEST_F(UpdateWindowTest, FlashThatFailsMidWriteIsDrawnWhenItFails) {
+    Start({"Simulate"});
+    ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }));
+    ASSERT_TRUE(Clicked(MainWindow(), main_, "Update Button"));
+    const SkinLayout question{"skin_message.ini"};
+    QString dialog;
+    ASSERT_TRUE(test::WaitFor([&] {
+        for (const QString& w : Windows())
+            if (Geometry(w).size() == question.Normal().size()) dialog = w;
+        return !dialog.isEmpty();
+    }));
+    ASSERT_TRUE(Clicked(dialog, question, "Ok"));
+    const QString window = UpdateWindow();
+    ASSERT_FALSE(window.isEmpty());
+    test::Output("xdotool", {"mousemove", "0", "0"});
+    auto written = [&] {
+        int n = 0;
+        for (const auto& [report, command] : BootRequestsSince(0))
+            n += report == kBootData && command == kWrite;
+        return n;
+    };
+    ASSERT_TRUE(test::WaitFor([&] { return written() >= kImageChunks * 3 / 10; }, 30000));
+    const QRect state = firmware_.Rect("Caption State");
+    const QRect close = firmware_.Rect("Close");
+    const QImage writing = Grab(window);
+    Send("unplug\n");
+    // Drawn within a few seconds, while the pointer stays where it is.
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            const QImage now = Grab(window);
+            return now.copy(state) != writing.copy(state) && now.copy(close) != writing.copy(close);
+        },
+        5000));
+    EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
 }  // namespace
 }  // namespace z310
