@@ -87,8 +87,6 @@ public:
     void ShowButtonMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
                         const std::function<void(int tag)>& onChoice, bool beside);
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
-    // The address "Help" and "Web" open: a setting of config_main.ini.
-    static QString WebAddress();
 
     // ShellView
     bool WindowVisible() const override { return isVisible(); }
@@ -151,6 +149,7 @@ private:
     void OnOk();
     void OnApply();
     void OnWeb();
+    void OnHelp();
     void OnLanguage();
     void OnPreviousDevice();
     void OnNextDevice();

@@ -14,7 +14,6 @@
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/ui_font.h"
-#include "base/ini.h"
 #include "base/keys.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
@@ -33,30 +32,12 @@ namespace z310 {
 namespace {
 
 constexpr int kReleasePollMs = 10;
-constexpr char kDefaultWebAddress[] = "https://example.com/";
 
 // The order the language menu lists the tables in.
 constexpr int kLanguageMenuOrder[] = {kLanguageBrazilianPortuguese, kLanguageEnglish,
                                       kLanguageSimplifiedChinese, kLanguageTraditionalChinese};
 
-QString MainSettings() {
-    return ConfigFolder() + QStringLiteral("config_main.ini");
-}
-
 }  // namespace
-
-QString TForm1::WebAddress() {
-    IniFile ini;
-    ini.Load(MainSettings());
-    const QString section = QStringLiteral("Setting"), key = QStringLiteral("WebAddress");
-    QString address = ini.Value(section, key).trimmed();
-    if (address.isEmpty()) {
-        address = QLatin1String(kDefaultWebAddress);
-        ini.SetValue(section, key, address);
-        ini.Save(MainSettings());
-    }
-    return address;
-}
 
 void TForm1::BuildLanguageMenu() {
     languageMenu_ = std::make_unique<QMenu>();

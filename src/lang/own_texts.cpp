@@ -47,6 +47,18 @@ constexpr Translations kSwitchingNeedsX11{
     u"自動切換設定檔需要 X11 工作階段（或 XWayland）；已關閉。",
     u"A troca automática de perfil requer uma sessão X11 (ou XWayland); está desativada.",
 };
+constexpr Translations kHelpMissing{
+    u"The user's guide (README.md) was not found with the program.",
+    u"未找到随程序提供的用户指南（README.md）。",
+    u"找不到隨程式提供的使用者指南（README.md）。",
+    u"O guia do usuário (README.md) não foi encontrado junto ao programa.",
+};
+constexpr Translations kNotOpened{
+    u"%1 could not be opened: no program is set up to open it.",
+    u"无法打开 %1：没有设置可打开它的程序。",
+    u"無法開啟 %1：沒有設定可開啟它的程式。",
+    u"Não foi possível abrir %1: nenhum programa está configurado para abri-lo.",
+};
 // clang-format on
 
 const Translations& TranslationsOf(OwnText text) {
@@ -56,9 +68,11 @@ const Translations& TranslationsOf(OwnText text) {
         case OwnText::MacroNotWritten: return kMacroNotWritten;
         case OwnText::MacroImportRefused: return kMacroImportRefused;
         case OwnText::TypingNeedsX11: return kTypingNeedsX11;
-        case OwnText::SwitchingNeedsX11: break;
+        case OwnText::SwitchingNeedsX11: return kSwitchingNeedsX11;
+        case OwnText::HelpMissing: return kHelpMissing;
+        case OwnText::NotOpened: break;
     }
-    return kSwitchingNeedsX11;
+    return kNotOpened;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ enum class OwnText {
     MacroImportRefused,  // %1: the file
     TypingNeedsX11,
     SwitchingNeedsX11,
+    HelpMissing,
+    NotOpened,  // %1: the file or address
 };
 
 // In the active table's language; English when no table is active.
