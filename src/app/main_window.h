@@ -30,6 +30,7 @@ class TFormLightSync;
 class ProgramSwitch;
 class TFormSetup;
 class TFormProfiles;
+struct FileRequest;
 struct ProfileBlock;
 class TFormUpdate;
 class UpdateHost;
@@ -141,8 +142,8 @@ private:
     static void NotAvailable(const QString& what);
     // The shortcut, fire and macro windows behind the key-function menu.
     void InstallSetupDialog();
-    // After a file dialog: the click that closed it must not reach the skin below.
-    void WaitForMouseRelease();
+    // A file dialog for the current device's profile files; title is a text index.
+    static FileRequest ProfileFileRequest(const TClassDevice5294& d, bool save, int title);
 
     void OnMinimise();
     void OnClose();
