@@ -118,9 +118,11 @@ void SetMenuItemCaption(QMenu* menu, int index, const QString& caption, bool isD
     if (index < 0 || index >= items.size()) return;
     QAction* item = items[index];
     item->setText(caption);
-    QFont f = item->font();
-    f.setBold(isDefault);
-    item->setFont(f);
+    // The menu's painter draws its default item bold.
+    if (isDefault)
+        menu->setDefaultAction(item);
+    else if (menu->defaultAction() == item)
+        menu->setDefaultAction(nullptr);
 }
 
 class ControlFactory::KeyFilter final : public QObject {
@@ -161,15 +163,9 @@ ControlFactory::~ControlFactory() = default;
 bool ControlFactory::CreatePopupMenu(QMenu*& slot, QWidget* owner) {
     if (slot) return true;
     if (PopupMenuCount() >= kMaxEntries) return false;
+    // Captions keep their own '&' marks; no hot keys are added. The look is the one every
+    // popup menu of the program has (skin_menu); a style sheet here would draw it over.
     auto* menu = new QMenu(OwnerOr(owner));
-    // Captions keep their own '&' marks; no hot keys are added. The menu wears the skins'
-    // dark face, not the desktop's.
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { background-color: #1E1E1E; color: #C0C0C0; border: 1px solid #4B4B4B; }"
-        " QMenu::item { padding: 4px 20px; }"
-        " QMenu::item:selected { background-color: #404040; color: #FFFFFF; }"
-        " QMenu::item:disabled { color: #4B4B4B; }"
-        " QMenu::separator { height: 1px; background: #4B4B4B; margin: 2px 6px; }"));
     menus_.push_back(menu);
     slot = menu;
     return true;

@@ -273,12 +273,10 @@ void TForm1::OnHeartbeat() {
 
 void TForm1::SetProfileMenu(const QStringList& captions, int defaultItem) {
     const auto items = profileMenu_->actions();
-    for (int j = 0; j < items.size() && j < captions.size(); ++j) {
-        items[j]->setText(captions[j]);
-        QFont f = items[j]->font();
-        f.setBold(j == defaultItem);
-        items[j]->setFont(f);
-    }
+    for (int j = 0; j < items.size() && j < captions.size(); ++j) items[j]->setText(captions[j]);
+    // The current profile is the menu's default item, which its painter draws bold.
+    profileMenu_->setDefaultAction(
+        defaultItem >= 0 && defaultItem < items.size() ? items[defaultItem] : nullptr);
 }
 
 void TForm1::SetTrayPlugged(bool plugged) {

@@ -31,6 +31,7 @@ class TFormLightSync;
 class ProgramSwitch;
 class TFormSetup;
 class TFormProfiles;
+struct FileRequest;
 struct ProfileBlock;
 class TFormUpdate;
 class UpdateHost;
@@ -88,8 +89,6 @@ public:
     void ShowButtonMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
                         const std::function<void(int tag)>& onChoice, bool beside);
     QMenu* LanguageMenu() const { return languageMenu_.get(); }
-    // The address "Help" and "Web" open: a setting of config_main.ini.
-    static QString WebAddress();
 
     // ShellView
     bool WindowVisible() const override { return isVisible(); }
@@ -144,14 +143,15 @@ private:
     static void NotAvailable(const QString& what);
     // The shortcut, fire and macro windows behind the key-function menu.
     void InstallSetupDialog();
-    // After a file dialog: the click that closed it must not reach the skin below.
-    void WaitForMouseRelease();
+    // A file dialog for the current device's profile files; title is a text index.
+    static FileRequest ProfileFileRequest(const TClassDevice5294& d, bool save, int title);
 
     void OnMinimise();
     void OnClose();
     void OnOk();
     void OnApply();
     void OnWeb();
+    void OnHelp();
     void OnLanguage();
     void OnPreviousDevice();
     void OnNextDevice();

@@ -1,6 +1,5 @@
 // The main window's use of the editor's dialogs: the key-function menu's entry dialogs and
 // the game-profile management.
-#include <QFileDialog>
 
 #include "app/control_factory.h"
 #include "app/folders.h"
@@ -17,7 +16,7 @@
 #include "editor/profile_editor.h"
 #include "lang/own_texts.h"
 #include "model/profile_store.h"
-#include "skin/modal.h"
+#include "skin/file_dialog.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 
@@ -46,10 +45,6 @@ void StoreBlock(TClassDevice& d, const ProfileBlock& block) {
         path.SetText(block.paths[k].toStdU16String());
         d.SetProgramPath(i, block.paths[k]);
     }
-}
-
-QString ProfileFileFilter(const TClassDevice5294& d) {
-    return QStringLiteral("%1 (*%2)").arg(d.ProfileFileCaption(), d.ProfileFileExtension());
 }
 
 }  // namespace
@@ -143,23 +138,16 @@ void TForm1::OnProfileManagement() {
 void TForm1::ChooseProfileFile(int profile, bool import) {
     auto* d = dynamic_cast<TClassDevice5294*>(Registry().Current());
     if (!d) return;
-    QFileDialog dialog(profileForm_.get());
-    dialog.setAcceptMode(import ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    if (import) dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(ProfileFileFilter(*d));
-    dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
-    dialog.setDirectory(ConfigFolder());
-    if (!import) {
-        const QString name = QString::fromStdU16String(d->ProfileNameOf(profile, nullptr).Text());
-        dialog.selectFile(name + d->ProfileFileExtension());
-    }
-    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    WaitForMouseRelease();
-    if (!chosen) return;
+    FileRequest request = ProfileFileRequest(*d, !import, import ? 166 : 167);
+    if (!import)
+        request.fileName = QString::fromStdU16String(d->ProfileNameOf(profile, nullptr).Text()) +
+                           d->ProfileFileExtension();
+    const QString path = ChooseFile(profileForm_.get(), request);
+    if (path.isEmpty()) return;
     if (import)
-        ImportProfileFile(Registry(), profile, dialog.selectedFiles().front());
+        ImportProfileFile(Registry(), profile, path);
     else
-        ExportProfileFile(Registry(), profile, dialog.selectedFiles().front());
+        ExportProfileFile(Registry(), profile, path);
 }
 
 }  // namespace z310

@@ -1,10 +1,8 @@
 // The main window's menus, texts and fonts, file dialogs, update pictures and busy state.
 #include <QApplication>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include "app/folders.h"
 #include "app/hint_dialog.h"
@@ -14,14 +12,12 @@
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/ui_font.h"
-#include "base/ini.h"
-#include "base/keys.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "macro/setup_window.h"
+#include "skin/file_dialog.h"
 #include "skin/key_codes.h"
-#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
@@ -32,31 +28,11 @@ namespace z310 {
 
 namespace {
 
-constexpr int kReleasePollMs = 10;
-constexpr char kDefaultWebAddress[] = "https://example.com/";
-
 // The order the language menu lists the tables in.
 constexpr int kLanguageMenuOrder[] = {kLanguageBrazilianPortuguese, kLanguageEnglish,
                                       kLanguageSimplifiedChinese, kLanguageTraditionalChinese};
 
-QString MainSettings() {
-    return ConfigFolder() + QStringLiteral("config_main.ini");
-}
-
 }  // namespace
-
-QString TForm1::WebAddress() {
-    IniFile ini;
-    ini.Load(MainSettings());
-    const QString section = QStringLiteral("Setting"), key = QStringLiteral("WebAddress");
-    QString address = ini.Value(section, key).trimmed();
-    if (address.isEmpty()) {
-        address = QLatin1String(kDefaultWebAddress);
-        ini.SetValue(section, key, address);
-        ini.Save(MainSettings());
-    }
-    return address;
-}
 
 void TForm1::BuildLanguageMenu() {
     languageMenu_ = std::make_unique<QMenu>();
@@ -170,43 +146,30 @@ void TForm1::OnDeviceSelect() {
         false);
 }
 
-void TForm1::WaitForMouseRelease() {
-    while (isVisible() && IsKeyDown(kVkLButton)) QThread::msleep(kReleasePollMs);
+FileRequest TForm1::ProfileFileRequest(const TClassDevice5294& d, bool save, int title) {
+    FileRequest request;
+    request.save = save;
+    request.title = LanguageText(title);
+    request.nameFilters = {
+        QStringLiteral("%1 (*%2)").arg(d.ProfileFileCaption(), d.ProfileFileExtension())};
+    request.defaultSuffix = d.ProfileFileExtension().mid(1);
+    return request;
 }
-
-namespace {
-// The filter and suffix of a device's profile files, and a dialog that asks for one.
-QString ProfileFilter(const TClassDevice5294& d) {
-    return QStringLiteral("%1 (*%2)").arg(d.ProfileFileCaption(), d.ProfileFileExtension());
-}
-}  // namespace
 
 void TForm1::OnExport() {
     auto* d = dynamic_cast<TClassDevice5294*>(Registry().Current());
     if (!d) return;
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(ProfileFilter(*d));
-    dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
-    dialog.setDirectory(ConfigFolder());
-    dialog.selectFile(ProfileLabel(d->editProfile) + d->ProfileFileExtension());
-    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    WaitForMouseRelease();
-    if (chosen) ExportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
+    FileRequest request = ProfileFileRequest(*d, true, 167);
+    request.fileName = ProfileLabel(d->editProfile) + d->ProfileFileExtension();
+    const QString path = ChooseFile(this, request);
+    if (!path.isEmpty()) ExportProfileFile(Registry(), d->editProfile, path);
 }
 
 void TForm1::OnImport() {
     auto* d = dynamic_cast<TClassDevice5294*>(Registry().Current());
     if (!d) return;
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(ProfileFilter(*d));
-    dialog.setDefaultSuffix(d->ProfileFileExtension().mid(1));
-    dialog.setDirectory(ConfigFolder());
-    const bool chosen = ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    WaitForMouseRelease();
-    if (chosen) ImportProfileFile(Registry(), d->editProfile, dialog.selectedFiles().front());
+    const QString path = ChooseFile(this, ProfileFileRequest(*d, false, 166));
+    if (!path.isEmpty()) ImportProfileFile(Registry(), d->editProfile, path);
 }
 
 void TForm1::SetUpdateCount(int count) {

@@ -9,6 +9,7 @@
 
 #include "app/control_factory.h"
 #include "app/folders.h"
+#include "app/help.h"
 #include "app/hint_dialog.h"
 #include "app/main_window.h"
 #include "app/registry.h"
@@ -16,6 +17,7 @@
 #include "base/plain_message.h"
 #include "device/class_device.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
@@ -97,7 +99,7 @@ const TForm1::ClickAction TForm1::kClickActions[] = {
     {"Cancel", &TForm1::OnClose},
     {"Ok", &TForm1::OnOk},
     {"Apply", &TForm1::OnApply},
-    {"Help", &TForm1::OnWeb},
+    {"Help", &TForm1::OnHelp},
     {"Web", &TForm1::OnWeb},
     {"Language", &TForm1::OnLanguage},
     {"Prev Device Page", &TForm1::OnPreviousDevice},
@@ -149,13 +151,16 @@ bool TForm1::BuildMainWindow() {
 }
 
 void TForm1::ApplyElementTexts(bool withRegistryCaptions) {
+    const QString address = ConfiguredWebAddress();
     for (const ElementLook& e : kElements) {
         if (e.text == kFromRegistry && !withRegistryCaptions) continue;
-        const QString text = e.text == kWebAddress ? WebAddress()
+        const QString text = e.text == kWebAddress ? address
                              : e.text >= 0         ? LanguageText(e.text)
                                                    : QString();
         ApplyLook(QLatin1String(e.name), text, kKeepColour);
     }
+    // Without an address there is nothing to show or open there.
+    if (mainSkin_) mainSkin_->SetVisible(QStringLiteral("Web"), !address.isEmpty());
 }
 
 void TForm1::ApplyLook(const QString& element, const QString& text, uint32_t colour) {
@@ -262,8 +267,25 @@ void TForm1::OnOk() {
     close();
 }
 
+namespace {
+void Open(const QUrl& target) {
+    if (!QDesktopServices::openUrl(target))
+        ShowPlainMessage(OwnLanguageText(OwnText::NotOpened).arg(target.toDisplayString()));
+}
+}  // namespace
+
 void TForm1::OnWeb() {
-    QDesktopServices::openUrl(QUrl(WebAddress()));
+    if (const QString address = ConfiguredWebAddress(); !address.isEmpty()) Open(QUrl(address));
+}
+
+void TForm1::OnHelp() {
+    if (const QString address = ConfiguredWebAddress(); !address.isEmpty()) {
+        Open(QUrl(address));
+    } else if (const QString guide = LocalHelpFile(); !guide.isEmpty()) {
+        Open(QUrl::fromLocalFile(guide));
+    } else {
+        ShowPlainMessage(OwnLanguageText(OwnText::HelpMissing));
+    }
 }
 
 void TForm1::OnPreviousDevice() {

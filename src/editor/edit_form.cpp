@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 
@@ -10,6 +9,7 @@
 #include "app/folders.h"
 #include "app/hint_dialog.h"
 #include "lang/language.h"
+#include "skin/file_dialog.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
 
@@ -22,6 +22,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
                    kButtonDisabled = 0x4B4B4B;
 constexpr int kButtonSize = 12;
+constexpr int kTextChooseProgram = 169;  // "Enter or select program"
 
 constexpr const char* kAnswerNames[] = {"Ok", "Cancel", "Exit"};
 constexpr int kAnswers[] = {TFormEdit::kResultOk, TFormEdit::kResultCancel,
@@ -145,13 +146,11 @@ void TFormEdit::ChooseProgram() {
     if (programChooser) {
         chosen = programChooser(chooserFile_);
     } else {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(ProgramChooserFilters());
-        if (!chooserFile_.isEmpty()) dialog.selectFile(chooserFile_);
-        if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().front();
+        FileRequest request;
+        request.title = LanguageText(kTextChooseProgram);
+        request.nameFilters = ProgramChooserFilters();
+        request.fileName = chooserFile_;
+        chosen = ChooseFile(this, request);
     }
     if (chosen.isEmpty()) return;
     const QFileInfo info(chosen);

@@ -53,6 +53,18 @@ constexpr Translations kSettingsNotSaved{
     u"無法將設定儲存到 %1（%2）。現在所做的變更將在程式結束時遺失。",
     u"Não foi possível salvar as configurações em %1 (%2). As alterações feitas agora serão perdidas quando o programa terminar.",
 };
+constexpr Translations kHelpMissing{
+    u"The user's guide (README.md) was not found with the program.",
+    u"未找到随程序提供的用户指南（README.md）。",
+    u"找不到隨程式提供的使用者指南（README.md）。",
+    u"O guia do usuário (README.md) não foi encontrado junto ao programa.",
+};
+constexpr Translations kNotOpened{
+    u"%1 could not be opened: no program is set up to open it.",
+    u"无法打开 %1：没有设置可打开它的程序。",
+    u"無法開啟 %1：沒有設定可開啟它的程式。",
+    u"Não foi possível abrir %1: nenhum programa está configurado para abri-lo.",
+};
 // clang-format on
 
 const Translations& TranslationsOf(OwnText text) {
@@ -63,9 +75,11 @@ const Translations& TranslationsOf(OwnText text) {
         case OwnText::MacroImportRefused: return kMacroImportRefused;
         case OwnText::TypingNeedsX11: return kTypingNeedsX11;
         case OwnText::SwitchingNeedsX11: return kSwitchingNeedsX11;
-        case OwnText::SettingsNotSaved: break;
+        case OwnText::SettingsNotSaved: return kSettingsNotSaved;
+        case OwnText::HelpMissing: return kHelpMissing;
+        case OwnText::NotOpened: break;
     }
-    return kSettingsNotSaved;
+    return kNotOpened;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ enum class OwnText {
     TypingNeedsX11,
     SwitchingNeedsX11,
     SettingsNotSaved,  // %1: the file, %2: the reason
+    HelpMissing,
+    NotOpened,  // %1: the file or address
 };
 
 // In the active table's language; English when no table is active.

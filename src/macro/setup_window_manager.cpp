@@ -2,7 +2,6 @@
 // commands, renaming and the options.
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,8 +13,8 @@
 #include "macro/key_function_text.h"
 #include "macro/macro_lists.h"
 #include "macro/setup_window.h"
+#include "skin/file_dialog.h"
 #include "skin/key_codes.h"
-#include "skin/modal.h"
 #include "skin/skin.h"
 #include "skin/skin_scroll_bar.h"
 
@@ -30,6 +29,7 @@ constexpr int kListFontSize = 9;
 constexpr uint32_t kToggleNormal = 0x808080, kToggleOver = 0xC0C0C0, kToggleDown = 0xFFFFFF,
                    kToggleDisabled = 0x4B4B4B;
 constexpr int kTextDeleteMacro = 141;
+constexpr int kTextImport = 166, kTextExport = 167;
 constexpr int kMinRepeat = 1, kMaxRepeat = 255;
 constexpr int kMinFixedDelay = 1, kMaxFixedDelay = 1000;
 constexpr int kNameFuchsia = 0xFF00FF;
@@ -559,18 +559,15 @@ QString TFormSetup::ChooseMacroFile(bool save, const QString& suggested) {
     if (services_.chooseMacroFile) {
         path = services_.chooseMacroFile(save, suggested);
     } else {
-        const QString filter =
-            QStringLiteral("%1 (*%2)").arg(QStringLiteral("Macro"), QStringLiteral(".macro"));
-        QFileDialog dialog(this, QString(), suggested, filter);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("macro"));
-        if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
+        FileRequest request;
+        request.save = save;
+        request.title = LanguageText(save ? kTextExport : kTextImport);
+        request.nameFilters = {
+            QStringLiteral("%1 (*%2)").arg(QStringLiteral("Macro"), QStringLiteral(".macro"))};
+        request.defaultSuffix = QStringLiteral("macro");
+        request.fileName = suggested;
+        path = ChooseFile(this, request);
     }
-    // The release of the click that closed the dialog must not reach the skin.
-    for (int i = 0; i < 200 && (QGuiApplication::mouseButtons() & Qt::LeftButton); ++i)
-        TheClock().PumpOnce(TheClock().NowMs() + 10);
     return path;
 }
 

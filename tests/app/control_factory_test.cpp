@@ -303,10 +303,11 @@ TEST(MenuItems, AddAndRename) {
     SetMenuItemCaption(&menu, 2, "Nothing", true);
     SetMenuItemCaption(&menu, -1, "Nothing", true);
     EXPECT_EQ(menu.actions()[1]->text(), "Second");
-    EXPECT_TRUE(menu.actions()[1]->font().bold());
-    EXPECT_FALSE(menu.actions()[0]->font().bold());
+    EXPECT_EQ(menu.defaultAction(), menu.actions()[1]);
+    SetMenuItemCaption(&menu, 0, "First", false);
+    EXPECT_EQ(menu.defaultAction(), menu.actions()[1]);
     SetMenuItemCaption(&menu, 1, "Second", false);
-    EXPECT_FALSE(menu.actions()[1]->font().bold());
+    EXPECT_EQ(menu.defaultAction(), nullptr);
 }
 
 }  // namespace

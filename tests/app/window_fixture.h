@@ -111,8 +111,7 @@ protected:
         const QString exe = folder_.path() + "/z310-config";
         ASSERT_TRUE(InstallProgramCopy(folder_.path(), {"z310-config"}));
         QDir().mkpath(folder_.path() + "/config");
-        // English whatever the machine's language, so captions are known.
-        WriteAll(folder_.path() + "/config/config_main.ini", "[Setting]\r\nLanguage=0\r\n");
+        WriteAll(folder_.path() + "/config/config_main.ini", settings_);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -209,6 +208,9 @@ protected:
     QTemporaryDir runtime_;
     // Further variables of the program's environment, set before Start.
     QHash<QString, QString> extraEnvironment_;
+    // config_main.ini at the start: English whatever the machine's language, so captions
+    // are known.
+    QByteArray settings_ = "[Setting]\r\nLanguage=0\r\n";
     QProcess program_;
     SkinLayout main_{"skin_main.ini"};
 };

@@ -67,9 +67,10 @@ TEST(TextTables, EnglishKeepsItsOwnWording) {
 }
 
 TEST(OwnTexts, FollowTheActiveTableAndFallBackToEnglish) {
-    const OwnText texts[] = {OwnText::ExitHeldWhileFlashing, OwnText::UpdateFailedTryAgain,
-                             OwnText::MacroNotWritten,       OwnText::MacroImportRefused,
-                             OwnText::TypingNeedsX11,        OwnText::SwitchingNeedsX11};
+    const OwnText texts[] = {
+        OwnText::ExitHeldWhileFlashing, OwnText::UpdateFailedTryAgain, OwnText::MacroNotWritten,
+        OwnText::MacroImportRefused,    OwnText::TypingNeedsX11,       OwnText::SwitchingNeedsX11,
+        OwnText::SettingsNotSaved,      OwnText::HelpMissing,          OwnText::NotOpened};
     SetActiveTable(-1);
     const QString english = OwnLanguageText(OwnText::UpdateFailedTryAgain);
     EXPECT_TRUE(english.startsWith("Not updated."));
@@ -80,8 +81,9 @@ TEST(OwnTexts, FollowTheActiveTableAndFallBackToEnglish) {
             const QString shown = OwnLanguageText(text);
             EXPECT_FALSE(shown.isEmpty()) << language;
             EXPECT_FALSE(seen.contains(shown)) << "untranslated in table " << language;
-            const bool takesFile =
-                text == OwnText::MacroNotWritten || text == OwnText::MacroImportRefused;
+            const bool takesFile = text == OwnText::MacroNotWritten ||
+                                   text == OwnText::MacroImportRefused ||
+                                   text == OwnText::NotOpened;
             EXPECT_EQ(shown.contains("%1"), takesFile) << language;
             seen << shown;
         }
