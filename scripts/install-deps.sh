@@ -8,7 +8,7 @@ packages=(
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
-  xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
+  xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
   util-linux mount
   clang llvm libclang-rt-dev

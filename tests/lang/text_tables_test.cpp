@@ -83,7 +83,8 @@ TEST(OwnTexts, FollowTheActiveTableAndFallBackToEnglish) {
             EXPECT_FALSE(seen.contains(shown)) << "untranslated in table " << language;
             const bool takesFile = text == OwnText::MacroNotWritten ||
                                    text == OwnText::MacroImportRefused ||
-                                   text == OwnText::NotOpened;
+                                   text == OwnText::NotOpened ||
+                                   text == OwnText::SettingsNotSaved;
             EXPECT_EQ(shown.contains("%1"), takesFile) << language;
             seen << shown;
         }
