@@ -52,9 +52,17 @@ protected:
         return test::WaitFor([&] { return Shot(window).copy(caption) != before; }, 3000);
     }
 
+    // The game-profile editor's window, opened from the main window.
+    QString OpenProfileEditor() {
+        const QString window = MainWindow();
+        Click(window, main_.Centre("Profile Management"));
+        return OtherWindow(window);
+    }
+
     std::unique_ptr<test::WindowManager> wm_;
     QImage below_;
     SkinLayout backlight_{"Z310/skin_backlight.ini"};
+    SkinLayout profiles_{"skin_profile_manager.ini"};
 };
 
 TEST_P(WindowUseTest, TheMainWindowIsShapedAndItsCornersShowWhatLiesBelow) {
@@ -114,17 +122,13 @@ TEST_P(WindowUseTest, TheFirstClickAfterADialogClosesIsAClick) {
 
 TEST_P(WindowUseTest, TheFirstClickOnTheProfileEditorAfterItsFileBrowserIsAClick) {
     Begin();
-    const QString window = MainWindow();
-    Click(window, main_.Centre("Profile Management"));
-    const QString editor = OtherWindow(window);
+    const QString editor = OpenProfileEditor();
     ASSERT_FALSE(editor.isEmpty());
-    SkinLayout profiles("skin_profile_manager.ini");
-    ASSERT_TRUE(profiles.Loaded());
-    Click(editor, profiles.Centre("browser"));
+    Click(editor, profiles_.Centre("browser"));
     ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 3; }, 5000));
     test::Output("xdotool", {"key", "Escape"});
     ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 2; }, 5000));
-    const QRect row = profiles.Rect("Profile2");
+    const QRect row = profiles_.Rect("Profile2");
     const QImage before = Shot(editor).copy(row);
     Click(editor, row.center());
     EXPECT_TRUE(test::WaitFor([&] { return Shot(editor).copy(row) != before; }, 3000));
@@ -151,16 +155,12 @@ TEST_P(WindowUseTest, TheProfileEditorTakesTypingAfterTheWindowCameBackFromTheTr
     ASSERT_TRUE(test::WaitFor([&] { return Windows().isEmpty(); }, 5000));
     StartAgain();
     ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }, 5000));
-    const QString window = MainWindow();
-    Click(window, main_.Centre("Profile Management"));
-    const QString editor = OtherWindow(window);
+    const QString editor = OpenProfileEditor();
     ASSERT_FALSE(editor.isEmpty());
-    SkinLayout profiles("skin_profile_manager.ini");
-    ASSERT_TRUE(profiles.Loaded());
-    Click(editor, profiles.Centre("Profile2"));
+    Click(editor, profiles_.Centre("Profile2"));
     for (const char* box : {"Profile name", "Gaming path to executeable"}) {
         SCOPED_TRACE(box);
-        const QRect r = profiles.Rect(box);
+        const QRect r = profiles_.Rect(box);
         Click(editor, r.center());
         const QImage before = Shot(editor).copy(r);
         test::Output("xdotool", {"type", "--delay", "30", "xyz"});
