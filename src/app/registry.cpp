@@ -286,9 +286,9 @@ void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
                 SelectNextDevice();
                 alreadyShown = false;
             }
-        } else if (TClassDevice* d = Current()) {
+        } else if (TClassDevice* d = Current(); d && view_) {
             // The window stays as it is (shown, or minimised): it comes back on its page.
-            d->SelectPage(d->shownPage);
+            view_->ShowPage(d->activePage);
         }
         if (show) {
             view_->ShowWindow();

@@ -1,6 +1,7 @@
 // Sequences of real actions on the real program under the test command's X server, with and
 // without a window manager, judged on what the screen shows.
 #include <QFontMetrics>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -146,6 +147,13 @@ TEST_P(WindowUseTest, AWindowShownAgainAfterMinimiseIsDrawnWhole) {
     StartAgain();
     ASSERT_TRUE(test::WaitFor([&] { return !MainWindow().isEmpty(); }, 5000));
     QThread::msleep(300);
+    // The colour field over the page is drawn again too, not left black.
+    const QImage field =
+        Shot(MainWindow()).copy(backlight_.Rect("Color Select Panel").translated(PageAt()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < field.height(); y += 4)
+        for (int x = 0; x < field.width(); x += 4) colours.insert(field.pixel(x, y));
+    EXPECT_GT(colours.size(), 50);
     ExpectPageWhole(MainWindow(), backlight_, "Basic Color3");
 }
 
