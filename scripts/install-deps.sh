@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when missing.
+# Installs the Debian packages the build, the program and the tests need, when missing;
+# with --full also what the fuzz targets need (clang with libFuzzer).
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build pkg-config
+  cmake g++ ninja-build pkg-config ccache
   qt6-base-dev
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
-  clang llvm libclang-rt-dev
 )
+if [[ "${1:-}" == --full ]]; then
+  packages+=(clang llvm libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
