@@ -6,9 +6,12 @@ option(Z310_PCH "Precompile the Qt and standard headers the targets share" ON)
 
 find_program(Z310_CCACHE_PROGRAM ccache)
 if(Z310_CCACHE AND Z310_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  # ccache takes compilations that use a precompiled header only with this sloppiness.
+  # ccache takes compilations that use a precompiled header only with this sloppiness. In
+  # depend mode it reads the compiler's dependency file instead of running the preprocessor
+  # once more, so a miss (every compilation of a fresh clone) costs next to nothing.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${Z310_CCACHE_PROGRAM})
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=true
+      ${Z310_CCACHE_PROGRAM})
 endif()
 
 if(NOT DEFINED CMAKE_UNITY_BUILD)
@@ -108,6 +111,14 @@ function(z310_apply_pch)
       continue()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    # AUTOMOC's collection file is empty for most targets: loading the header would cost it
+    # more than it saves the few that are not.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL z310_apply_pch)
