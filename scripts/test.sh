@@ -35,12 +35,13 @@ if [[ $list_slow -eq 1 ]]; then
   exit
 fi
 
-# Every step says how long it took.
+# Every step says how long it took, failed or not.
 step() {
-  local name=$1 started=$SECONDS
+  local name=$1 started=$SECONDS status=0
   shift
-  "$@"
+  "$@" || status=$?
   echo "$name: $((SECONDS - started)) s"
+  return $status
 }
 
 deps_args=()
@@ -68,9 +69,11 @@ jobs=$(nproc)
 plain_args=()
 [[ $full -eq 1 ]] || plain_args=(-LE long)
 cd "$root/build"
+status=0
 step "tests" ctest --output-on-failure -j "$jobs" --output-junit Testing/last-run.xml \
-  "${plain_args[@]}" "${ctest_args[@]}"
+  "${plain_args[@]}" "${ctest_args[@]}" || status=$?
 slowest "$root/build"
+[[ $status -eq 0 ]] || exit $status
 [[ $full -eq 1 ]] || exit 0
 
 # No test runs the benchmarks or needs the fuzz targets, so the default build leaves them out.
