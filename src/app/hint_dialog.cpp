@@ -18,9 +18,6 @@ constexpr int kAlignLeft = -1;
 constexpr int kAlignCentre = 0;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-constexpr int kTextWarning = 136;
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
 
 // The labels of the dialog; the title, message and second line go to them in this order.
 struct LabelSetup {

@@ -195,7 +195,6 @@ void TForm1::InstallSetupDialog() {
         ShowButtonMenu(menu, skin, element, onChoice, false);
     };
     services.ask = [this](const QString& skinFile, const QString& message) {
-        constexpr int kTextMacroManager = 54;
         return hint_->ShowHintDialog(skinFile, message, LanguageText(kTextMacroManager),
                                      QString()) == TFormHint::kResultOk;
     };

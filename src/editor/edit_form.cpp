@@ -22,7 +22,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
                    kButtonDisabled = 0x4B4B4B;
 constexpr int kButtonSize = 12;
-constexpr int kTextChooseProgram = 169;  // "Enter or select program"
 
 constexpr const char* kAnswerNames[] = {"Ok", "Cancel", "Exit"};
 constexpr int kAnswers[] = {TFormEdit::kResultOk, TFormEdit::kResultCancel,

@@ -8,7 +8,6 @@ namespace z310 {
 
 namespace {
 constexpr int kAlignCentre = 0, kAlignLeft = -1;
-constexpr int kTextOk = 80, kTextCancel = 82;
 constexpr int kTitleSize = 16, kHintSize = 12, kSecondHintSize = 8;
 }  // namespace
 
