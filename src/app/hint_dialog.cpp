@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/control_factory.h"
-#include "app/folders.h"
+#include "base/folders.h"
 #include "lang/language.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
@@ -17,7 +17,6 @@ int g_modalWindows = 0;
 constexpr int kAlignLeft = -1;
 constexpr int kAlignCentre = 0;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
 
 // The labels of the dialog; the title, message and second line go to them in this order.
 struct LabelSetup {

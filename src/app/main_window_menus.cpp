@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "app/folders.h"
 #include "app/hint_dialog.h"
 #include "app/key_function_menu.h"
 #include "app/main_window.h"
@@ -12,6 +11,7 @@
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/ui_font.h"
+#include "base/folders.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"

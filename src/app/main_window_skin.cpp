@@ -8,12 +8,12 @@
 #include <array>
 
 #include "app/control_factory.h"
-#include "app/folders.h"
 #include "app/help.h"
 #include "app/hint_dialog.h"
 #include "app/main_window.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
+#include "base/folders.h"
 #include "base/plain_message.h"
 #include "device/class_device.h"
 #include "lang/language.h"

@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 
 #include "app/control_factory.h"
-#include "app/folders.h"
 #include "app/hint_dialog.h"
+#include "base/folders.h"
 #include "lang/language.h"
 #include "skin/file_dialog.h"
 #include "skin/modal.h"

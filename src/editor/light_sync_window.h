@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "app/control_factory.h"
-#include "app/light_sync.h"
 #include "editor/edit_form.h"
+#include "model/light_sync.h"
 
 class QMenu;
 
