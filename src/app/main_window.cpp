@@ -10,9 +10,6 @@
 #include <QThread>
 #include <utility>
 
-#include "app/balloon_hint.h"
-#include "app/control_factory.h"
-#include "app/hint_dialog.h"
 #include "app/key_function_menu.h"
 #include "app/keyboard_pages.h"
 #include "app/program_switch.h"
@@ -42,6 +39,9 @@
 #include "skin/skin_scroll_bar.h"
 #include "update/update_host.h"
 #include "update/update_window.h"
+#include "widgets/balloon_hint.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

@@ -1,7 +1,6 @@
 // The main window's use of the editor's dialogs: the key-function menu's entry dialogs and
 // the game-profile management.
 
-#include "app/control_factory.h"
 #include "app/key_function_menu.h"
 #include "app/main_window.h"
 #include "app/profile_transfer.h"
@@ -19,6 +18,7 @@
 #include "skin/file_dialog.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 

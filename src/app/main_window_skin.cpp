@@ -7,9 +7,7 @@
 #include <QUrl>
 #include <array>
 
-#include "app/control_factory.h"
 #include "app/help.h"
-#include "app/hint_dialog.h"
 #include "app/main_window.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
@@ -22,6 +20,8 @@
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
 #include "update/update_window.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

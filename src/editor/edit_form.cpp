@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "app/control_factory.h"
-#include "app/hint_dialog.h"
 #include "base/folders.h"
 #include "lang/language.h"
 #include "skin/file_dialog.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

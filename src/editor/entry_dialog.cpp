@@ -1,8 +1,8 @@
 #include "editor/entry_dialog.h"
 
-#include "app/hint_dialog.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

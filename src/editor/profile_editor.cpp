@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/hint_dialog.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

@@ -1,12 +1,12 @@
-#include "app/hint_dialog.h"
+#include "widgets/hint_dialog.h"
 
 #include <QKeyEvent>
 
-#include "app/control_factory.h"
 #include "base/folders.h"
 #include "lang/language.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 
