@@ -140,6 +140,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         return false;
     }
     setWindowTitle(QLatin1String(kApplicationTitle));
+    channel_->SetUrgent(WM_SHELL_CLOSE);
     connect(channel_, &InstanceChannel::MessageReceived, this, &TForm1::HandleShellMessage);
     return true;
 }
@@ -309,6 +310,8 @@ void TForm1::RequestExit() {
 }
 
 void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    // The program is ending: what came after the exit request has nothing left to act on.
+    if (AppTerminating()) return;
     ShellState& shell = Shell();
     const bool fromShell = lParam == ShellMarker;
     switch (message) {
@@ -339,6 +342,11 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
 void TForm1::closeEvent(QCloseEvent* event) {
     ShellState& shell = Shell();
     const bool exiting = shell.ExitRequested;
+    // An exit from inside a transfer (a request that came while a show talked to the
+    // keyboard): the command in flight ends only after this returns, so ending the preview
+    // would wait for it for ever. Every wait gives up first.
+    for (int i = 0; exiting && i < Registry().Count(); ++i)
+        if (Registry().Device(i)->busy) SetAppTerminating(true);
     HideTransientParts();
     if (!exiting) {
         hide();

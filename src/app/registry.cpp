@@ -270,7 +270,9 @@ void DeviceRegistry::RefreshProfileMenu() {
 
 void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
     ShellState& shell = Shell();
-    if (!shell.DevicesStarted || shell.ShowInProgress || !view_ || !view_->ConfigEnabled()) return;
+    if (!shell.DevicesStarted || AppTerminating() || shell.ShowInProgress || !view_ ||
+        !view_->ConfigEnabled())
+        return;
     shell.ShowInProgress = true;
     if (!show) show = view_->WindowVisible();
     view_->HideTransientParts();
@@ -286,6 +288,11 @@ void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
                 SelectNextDevice();
                 alreadyShown = false;
             }
+            // An exit request that came during the transfers: no window for a program that ends.
+            if (AppTerminating()) {
+                shell.ShowInProgress = false;
+                return;
+            }
         } else if (TClassDevice* d = Current(); d && view_) {
             // The window stays as it is (shown, or minimised): it comes back on its page.
             view_->ShowPage(d->activePage);
@@ -295,7 +302,7 @@ void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
             if (!alreadyShown) {
                 for (int check = 0; check < kForegroundChecks && !view_->IsForeground(); ++check) {
                     WaitPumping(kForegroundPauseMs);
-                    if (!AnyUsable(false)) {
+                    if (AppTerminating() || !AnyUsable(false)) {
                         shell.ShowInProgress = false;
                         return;
                     }

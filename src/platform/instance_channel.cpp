@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 
 #include "base/le.h"
@@ -160,18 +161,42 @@ void InstanceChannel::ReadMessages(QLocalSocket* socket) {
     QMetaObject::invokeMethod(this, &InstanceChannel::Dispatch, Qt::QueuedConnection);
 }
 
+bool InstanceChannel::TakeUrgent(Message& m) {
+    if (!urgent_) return false;
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [this](const Message& p) { return p[0] == *urgent_; });
+    if (it == pending_.end()) return false;
+    m = *it;
+    pending_.erase(it);
+    return true;
+}
+
 void InstanceChannel::Dispatch() {
     dispatchQueued_ = false;
-    // A handler that pumps events must not start the next message inside itself; the
-    // outer pass hands it out once the handler has returned.
-    if (dispatching_) return;
-    dispatching_ = true;
     const QPointer<InstanceChannel> alive(this);
+    // A handler that pumps events must not start the next message inside itself; the
+    // outer pass hands it out once the handler has returned. Only the urgent message
+    // goes in at once, and never inside its own handler.
+    if (dispatching_) {
+        Message m;
+        if (urgentRunning_ || !TakeUrgent(m)) return;
+        urgentRunning_ = true;
+        emit MessageReceived(m[0], m[1], m[2]);
+        if (alive) urgentRunning_ = false;
+        return;
+    }
+    dispatching_ = true;
     while (!pending_.empty()) {
-        const Message m = pending_.front();
-        pending_.pop_front();
+        Message m;
+        const bool urgent = TakeUrgent(m);
+        if (!urgent) {
+            m = pending_.front();
+            pending_.pop_front();
+        }
+        urgentRunning_ = urgent;
         emit MessageReceived(m[0], m[1], m[2]);
         if (!alive) return;
+        urgentRunning_ = false;
     }
     dispatching_ = false;
 }

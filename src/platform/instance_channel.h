@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -43,6 +44,11 @@ public:
     // Sends one message to the running instance, as a posted window message would be.
     Peer Post(uint32_t message, uint32_t wParam, uint32_t lParam, int timeoutMs = 1000);
 
+    // A request to end this instance must not wait behind a handler that pumps events (a
+    // show that waits for the keyboard or the foreground): it is handed out ahead of the
+    // messages still waiting, and inside such a handler when it comes while one runs.
+    void SetUrgent(uint32_t message) { urgent_ = message; }
+
     // While busy (flashing the keyboard) a "Destroy" from another instance waits for this one
     // instead of ending it by force.
     void SetBusy(bool busy);
@@ -60,6 +66,7 @@ private:
     void OnConnection();
     void ReadMessages(QLocalSocket* socket);
     void Dispatch();
+    bool TakeUrgent(Message& m);
     QString BaseName() const;
 
     QString name_;
@@ -70,6 +77,8 @@ private:
     std::deque<Message> pending_;
     bool dispatchQueued_ = false;
     bool dispatching_ = false;
+    bool urgentRunning_ = false;
+    std::optional<uint32_t> urgent_;
 };
 
 // True when pid belongs to this user and runs an executable of the same file name as ours.

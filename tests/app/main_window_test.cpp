@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <utility>
 
 #include "../support/test_env.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
+#include "base/clock.h"
 #include "base/paths.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
@@ -114,6 +116,31 @@ TEST_F(MainWindowTest, AFirmwareUpdateRunsOnlyWhenConfirmed) {
     EXPECT_TRUE(form_.isEnabled());
     EXPECT_TRUE(keyboard->IsOpen());
     EXPECT_NE(keyboard->connectionSerial, connections);
+}
+
+// A second start shows the window; a "Destroy" right after it must not wait for that show,
+// which waits for the keyboard and the foreground: the exit begins while the show still
+// runs, and the window is not put up for a program that ends.
+TEST_F(MainWindowTest, AnExitRequestEndsAShowThatIsStillWaiting) {
+    InstanceChannel other("Main Window Test");
+    bool posted = false;
+    bool endedWhileShowing = false;
+    const PumpHookId hook = AddPumpHook([&] {
+        if (!Shell().ShowInProgress) return;
+        if (!std::exchange(posted, true)) {
+            EXPECT_TRUE(other.Post(WM_SHELL_CLOSE, ShellCodeNormal, ShellMarker).found);
+        }
+        endedWhileShowing = endedWhileShowing || AppTerminating();
+    });
+    ASSERT_TRUE(other.Post(WM_SHELL_SHOW, ShellCodeNormal, ShellMarker).found);
+    WaitPumping(10000);  // gives up as soon as the program ends
+    RemovePumpHook(hook);
+    ASSERT_TRUE(posted) << "the show never ran";
+    EXPECT_TRUE(AppTerminating());
+    EXPECT_TRUE(endedWhileShowing);
+    EXPECT_TRUE(Shell().ExitRequested);
+    EXPECT_FALSE(Shell().ShowInProgress);
+    EXPECT_FALSE(form_.isVisible());
 }
 
 // The stem's tip sits on the anchor; the balloon opens to the right, upwards unless asked.

@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace z310 {
 namespace {
@@ -85,6 +89,42 @@ TEST_F(InstanceChannelTest, HandlersThatPumpOrCloseRunOneAtATime) {
     EXPECT_EQ(got[0], 1u);
     EXPECT_EQ(got.back(), 3u);  // nothing is handed out by a channel that is gone
     EXPECT_FALSE(first);
+}
+
+// An exit request never waits for a handler that pumps: it goes into the running handler,
+// ahead of a message that came before it.
+TEST_F(InstanceChannelTest, TheUrgentMessageDoesNotWaitForAPumpingHandler) {
+    constexpr uint32_t kUrgent = 9;
+    InstanceChannel first("Test Semaphore");
+    ASSERT_TRUE(first.Acquire());
+    ASSERT_TRUE(first.Listen());
+    first.SetUrgent(kUrgent);
+    InstanceChannel second("Test Semaphore");
+    std::vector<std::string> got;  // message @ handler depth
+    int depth = 0;
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 2000) QCoreApplication::processEvents();
+    };
+    const auto urgentSeen = [&] {
+        return std::any_of(got.begin(), got.end(),
+                           [](const std::string& g) { return g.rfind("9@", 0) == 0; });
+    };
+    QObject::connect(&first, &InstanceChannel::MessageReceived,
+                     [&](uint32_t m, uint32_t, uint32_t) {
+                         got.push_back(std::to_string(m) + "@" + std::to_string(++depth));
+                         if (m == 1) {
+                             // A show that waits: the exit request comes while it still runs.
+                             ASSERT_TRUE(second.Post(2, 0, 0).found);
+                             ASSERT_TRUE(second.Post(kUrgent, 0, 0).found);
+                             pumpUntil(urgentSeen);
+                         }
+                         --depth;
+                     });
+    ASSERT_TRUE(second.Post(1, 0, 0).found);
+    pumpUntil([&] { return got.size() >= 3; });
+    EXPECT_EQ(got, (std::vector<std::string>{"1@1", "9@2", "2@1"}));
 }
 
 TEST_F(InstanceChannelTest, OtherNamesDoNotCollide) {
