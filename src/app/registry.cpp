@@ -293,7 +293,7 @@ void DeviceRegistry::ShowMainWindow(bool show, bool refresh) {
                 shell.ShowInProgress = false;
                 return;
             }
-        } else if (TClassDevice* d = Current(); d && view_) {
+        } else if (TClassDevice* d = Current()) {
             // The window stays as it is (shown, or minimised): it comes back on its page.
             view_->ShowPage(d->activePage);
         }
