@@ -63,6 +63,16 @@ void TClassDevice::ApplyProfile(bool makeHome) {
     if (makeHome) homeProfile = editProfile;
 }
 
+KeySlot TClassDevice::EditedKey(int key) {
+    KeySlot slot;
+    slot.key = key;
+    if (key < 0) return slot;
+    slot.record = MacroKeyRecord(key, -1);
+    slot.launchPath = LaunchPathOf(key, nullptr, -1);
+    slot.sendText = SendTextOf(key, nullptr, -1);
+    return slot;
+}
+
 int TClassDevice::PageTable(std::vector<PageEntry>* outTable) const {
     static const PageEntry kPages[] = {{87, 87}, {88, 88}, {89, 89}};
     if (outTable) outTable->assign(std::begin(kPages), std::end(kPages));

@@ -8,6 +8,7 @@
 
 #include "base/utf16le.h"
 #include "device/page_skin.h"
+#include "model/key_assignment.h"
 
 class QWidget;
 
@@ -19,8 +20,6 @@ struct PageEntry {
     int caption;  // language-text index of the page tab's caption
     int hint;     // and of its hint
 };
-
-struct MacroRecord;
 
 // Base of every device object: the link to one HID device, the connection state, the
 // firmware bounds and the virtual interface through which the shell drives any device.
@@ -72,6 +71,8 @@ public:
         if (outProgramPath) *outProgramPath = {};
         return {};
     }
+    // Key (0..3) of the edited profile, for assigning it a function.
+    KeySlot EditedKey(int key);
     virtual int PageTable(std::vector<PageEntry>* outTable) const;
     virtual int MatchProgramPath(int profile, const QString& path) const;
     virtual int BuildPages(const QString& skinFolder, QWidget* owner, int left, int top);
