@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when missing.
+# Installs the Debian packages the build, the program and the tests need, when missing;
+# with --full also what the fuzz targets need (clang with libFuzzer).
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build pkg-config
+  cmake g++ ninja-build pkg-config ccache
   qt6-base-dev
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
@@ -11,8 +12,10 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian
   util-linux mount
-  clang llvm libclang-rt-dev
 )
+if [[ "${1:-}" == --full ]]; then
+  packages+=(clang llvm libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -49,8 +49,12 @@ bool ParseNumber(std::string_view word, int max, int& value) {
     return true;
 }
 
+// Built by appending: GCC 12 at -O3 warns -Wrestrict on "\"" + std::string(...).
 std::string Quoted(std::string_view word) {
-    return "\"" + std::string(word) + "\"";
+    std::string quoted;
+    quoted.reserve(word.size() + 2);
+    quoted.append(1, '"').append(word).append(1, '"');
+    return quoted;
 }
 
 // The line as it can be shown on a terminal: control characters become '?'.

@@ -7,18 +7,9 @@
 #include "skin/skin.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_picture.h"
+#include "skin/skin_types.h"
 
 namespace z310 {
-
-namespace {
-
-int Limit(int v, int lo, int hi) {
-    if (v > hi) v = hi;
-    if (v < lo) v = lo;
-    return v;
-}
-
-}  // namespace
 
 void TSkin::ProcessMouse(int x, int y, bool down, bool active) {
     Step(x, y, image_ ? image_->mapToGlobal(QPoint(x, y)) : QPoint(x, y), down, active);

@@ -54,6 +54,13 @@ inline int ScaleRound(int numerator, int denominator, int distance) {
     return static_cast<int>(ratio * static_cast<float>(distance) + 0.5f);
 }
 
+// Unlike std::clamp this tolerates lo > hi (an empty range keeps lo).
+inline int Limit(int v, int lo, int hi) {
+    if (v > hi) v = hi;
+    if (v < lo) v = lo;
+    return v;
+}
+
 // Skins are pixel art: points are always converted at 96 dots per inch, rounded to the
 // nearest pixel with halves away from zero.
 inline int PointsToPixels(int points) {

@@ -5,17 +5,11 @@
 #include "skin/skin_button.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_text.h"
+#include "skin/skin_types.h"
 
 namespace z310 {
 
 namespace {
-
-// Unlike std::clamp this tolerates lo > hi (an empty range keeps lo).
-int Limit(int v, int lo, int hi) {
-    if (v > hi) v = hi;
-    if (v < lo) v = lo;
-    return v;
-}
 
 constexpr int kSpinButtonWidth = 16;
 

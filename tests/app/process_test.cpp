@@ -214,7 +214,9 @@ protected:
             EXPECT_TRUE(test::WaitFor(
                 [&] { return !test::VisibleWindowsOf(first_->processId()).isEmpty(); }, 5000));
         }
-        EXPECT_FALSE(first_->waitForFinished(3000)) << "status " << first_->exitCode();
+        // The message is read on the instance's next pass of its event loop; a reaction that
+        // ended it would come within milliseconds, so a second is margin enough.
+        EXPECT_FALSE(first_->waitForFinished(1000)) << "status " << first_->exitCode();
         EXPECT_EQ(first_->state(), QProcess::Running);
     }
     void ExpectEndedCleanly() {
@@ -277,8 +279,16 @@ TEST_P(RunningInstanceTest, SecondStartImmediatelyFollowedByDestroy) {
     QProcess* show = Start({});
     EXPECT_GE(RunToEnd({"Destroy"}), 0);
     ExpectEndedCleanly();
-    // A start that comes after the first instance has gone is the new running instance.
-    if (!Ends(show, 3000)) {
+    // A start that comes after the first instance has gone is the new running instance: it
+    // ends, or it takes the channel the first one gave back.
+    bool ended = false;
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            ended = ended || Ends(show, 20);
+            return ended || QFile::exists(Socket());
+        },
+        5000));
+    if (!ended) {
         EXPECT_GE(RunToEnd({"Destroy"}), 0);
         ASSERT_TRUE(Ends(show, 5000));
     }

@@ -129,7 +129,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "no postinst"
+# Listed whole first: grep -q ends at its first match, and pipefail would count the
+# writer's broken pipe as a failure.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+grep -qx './postinst' <<<"$control" || fail "no postinst"
 lintian --tag-display-limit 0 "$deb" \
   >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"

@@ -159,7 +159,11 @@ TEST_F(UpdateWindowTest, OlderKeyboardIsCountedListedAndFlashed) {
         << "the update element still shows a count";
 }
 
-TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
+// The cases that wait out the flasher's 30 s for the keyboard to come back.
+class UpdateWindowFlasherWaitTest : public UpdateWindowTest {};
+
+TEST_F(UpdateWindowFlasherWaitTest,
+       KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgramGoesOn) {
     const QString window = StartFlashThatNeverReturns();
     ASSERT_FALSE(window.isEmpty());
     // Close is refused while the flasher waits for the keyboard.
@@ -188,7 +192,7 @@ TEST_F(UpdateWindowTest, KeyboardThatNeverComesBackEndsWithTheFailureAndTheProgr
     EXPECT_FALSE(ShowsCount());
 }
 
-TEST_F(UpdateWindowTest, ExitFromTheSessionWaitsForTheFlasher) {
+TEST_F(UpdateWindowFlasherWaitTest, ExitFromTheSessionWaitsForTheFlasher) {
     const QString window = StartFlashThatNeverReturns();
     ASSERT_FALSE(window.isEmpty());
     program_.terminate();
@@ -200,7 +204,7 @@ TEST_F(UpdateWindowTest, ExitFromTheSessionWaitsForTheFlasher) {
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
 }
 
-TEST_F(UpdateWindowTest, DestroyFromASecondStartWaitsForTheFlasher) {
+TEST_F(UpdateWindowFlasherWaitTest, DestroyFromASecondStartWaitsForTheFlasher) {
     const QString window = StartFlashThatNeverReturns();
     ASSERT_FALSE(window.isEmpty());
     QProcess second;
