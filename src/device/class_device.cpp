@@ -7,6 +7,7 @@
 #include "base/le.h"
 #include "base/wait.h"
 #include "device/hid_link.h"
+#include "device/keyboard_ui.h"
 #include "platform/hid_transport.h"
 
 namespace z310 {
@@ -61,6 +62,11 @@ void TClassDevice::ActivateProfile(bool) {
 
 void TClassDevice::ApplyProfile(bool makeHome) {
     if (makeHome) homeProfile = editProfile;
+}
+
+KeyboardUi& TClassDevice::Ui() const {
+    static KeyboardUi none;
+    return ui_ ? *ui_ : none;
 }
 
 KeySlot TClassDevice::EditedKey(int key) {

@@ -15,6 +15,7 @@ class QWidget;
 namespace z310 {
 
 class HidDevice;
+class KeyboardUi;
 
 struct PageEntry {
     int caption;  // language-text index of the page tab's caption
@@ -117,6 +118,8 @@ public:
     // The next page, read ahead for a show that is coming; off lets
     // every page's read-ahead go.
     void ReadAheadPage(bool on);
+    // The windows this device reports to; nullptr goes back to none.
+    void SetUi(KeyboardUi* ui) { ui_ = ui; }
     int PageCaption(int index) const;
     int PageHint(int index) const;
     void SetProgramPath(int profile, const QString& path);
@@ -154,6 +157,7 @@ public:
     int firmwareImageSize = 0;
 
 protected:
+    KeyboardUi& Ui() const;
     // Stamps the end of a transfer; the quiet gap is measured from here.
     void StampTransfer();
     bool TransferAllowed() const;
@@ -162,6 +166,7 @@ private:
     const PageEntry* PageEntryAt(int index, std::vector<PageEntry>& table) const;
 
     double lastTransferMs_ = 0;
+    KeyboardUi* ui_ = nullptr;
 };
 
 }  // namespace z310
