@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/folders.h"
+#include "base/folders.h"
 #include "base/ini.h"
 
 namespace z310 {

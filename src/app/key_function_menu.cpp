@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/control_factory.h"
 #include "base/clock.h"
 #include "base/plain_message.h"
 #include "device/class_device.h"
@@ -14,6 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/x11/text_typer.h"
 #include "skin/key_codes.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 

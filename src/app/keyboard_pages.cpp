@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/colour_picker.h"
-#include "app/control_factory.h"
 #include "app/keyboard_pages_look.h"
 #include "app/keyboard_picture.h"
 #include "app/main_window.h"
@@ -24,6 +22,8 @@
 #include "skin/key_codes.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "widgets/colour_picker.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 

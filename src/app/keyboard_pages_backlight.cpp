@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/colour_picker.h"
-#include "app/control_factory.h"
 #include "app/keyboard_pages.h"
 #include "app/keyboard_pages_look.h"
 #include "app/keyboard_picture.h"
@@ -17,6 +15,8 @@
 #include "model/key_names.h"
 #include "model/profile_store.h"
 #include "skin/skin_button.h"
+#include "widgets/colour_picker.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 

@@ -10,18 +10,14 @@
 #include <QThread>
 #include <utility>
 
-#include "app/balloon_hint.h"
-#include "app/control_factory.h"
-#include "app/folders.h"
-#include "app/hint_dialog.h"
 #include "app/key_function_menu.h"
 #include "app/keyboard_pages.h"
-#include "app/light_sync.h"
 #include "app/program_switch.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
 #include "base/clock.h"
+#include "base/folders.h"
 #include "base/plain_message.h"
 #include "base/wait.h"
 #include "device/class_device.h"
@@ -34,6 +30,7 @@
 #include "lang/own_texts.h"
 #include "macro/key_function_text.h"
 #include "macro/setup_window.h"
+#include "model/light_sync.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
 #include "skin/skin.h"
@@ -42,6 +39,9 @@
 #include "skin/skin_scroll_bar.h"
 #include "update/update_host.h"
 #include "update/update_window.h"
+#include "widgets/balloon_hint.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 
@@ -195,7 +195,6 @@ void TForm1::InstallSetupDialog() {
         ShowButtonMenu(menu, skin, element, onChoice, false);
     };
     services.ask = [this](const QString& skinFile, const QString& message) {
-        constexpr int kTextMacroManager = 54;
         return hint_->ShowHintDialog(skinFile, message, LanguageText(kTextMacroManager),
                                      QString()) == TFormHint::kResultOk;
     };

@@ -1,24 +1,24 @@
 // The main window's use of the editor's dialogs: the key-function menu's entry dialogs and
 // the game-profile management.
 
-#include "app/control_factory.h"
-#include "app/folders.h"
 #include "app/key_function_menu.h"
-#include "app/light_sync.h"
 #include "app/main_window.h"
 #include "app/profile_transfer.h"
 #include "app/program_switch.h"
 #include "app/registry.h"
+#include "base/folders.h"
 #include "base/plain_message.h"
 #include "device/class_device5294.h"
 #include "editor/entry_dialog.h"
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
 #include "lang/own_texts.h"
+#include "model/light_sync.h"
 #include "model/profile_store.h"
 #include "skin/file_dialog.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 

@@ -4,14 +4,12 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "app/folders.h"
-#include "app/hint_dialog.h"
 #include "app/key_function_menu.h"
 #include "app/main_window.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
-#include "app/ui_font.h"
+#include "base/folders.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
@@ -23,6 +21,8 @@
 #include "skin/skin_image.h"
 #include "skin/skin_menu.h"
 #include "update/update_window.h"
+#include "widgets/hint_dialog.h"
+#include "widgets/ui_font.h"
 
 namespace z310 {
 

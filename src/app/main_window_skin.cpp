@@ -7,13 +7,11 @@
 #include <QUrl>
 #include <array>
 
-#include "app/control_factory.h"
-#include "app/folders.h"
 #include "app/help.h"
-#include "app/hint_dialog.h"
 #include "app/main_window.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
+#include "base/folders.h"
 #include "base/plain_message.h"
 #include "device/class_device.h"
 #include "lang/language.h"
@@ -22,6 +20,8 @@
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
 #include "update/update_window.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

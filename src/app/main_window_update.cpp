@@ -2,8 +2,6 @@
 // progress on the caller's skin.
 #include <QLineEdit>
 
-#include "app/control_factory.h"
-#include "app/hint_dialog.h"
 #include "app/main_window.h"
 #include "app/program_switch.h"
 #include "app/registry.h"
@@ -18,6 +16,8 @@
 #include "skin/skin.h"
 #include "update/update_host.h"
 #include "update/update_window.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

@@ -1,10 +1,9 @@
 #include "app/registry.h"
 
-#include "app/folders.h"
-#include "app/light_sync.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
 #include "base/clock.h"
+#include "base/folders.h"
 #include "base/le.h"
 #include "base/plain_message.h"
 #include "base/text.h"
@@ -12,6 +11,7 @@
 #include "device/class_device5294.h"
 #include "device/hid_link.h"
 #include "lang/language.h"
+#include "model/light_sync.h"
 #include "platform/hid_transport.h"
 #include "skin/key_codes.h"
 

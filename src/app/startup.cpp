@@ -4,8 +4,8 @@
 #include <QFile>
 #include <memory>
 
-#include "app/folders.h"
 #include "app/registry.h"
+#include "base/folders.h"
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "platform/hidapi/hidapi_transport.h"

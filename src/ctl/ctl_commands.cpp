@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/folders.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "app/startup.h"
+#include "base/folders.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "ctl/ctl_info.h"

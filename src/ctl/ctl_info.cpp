@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "app/folders.h"
+#include "base/folders.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf16le.h"

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "app/control_factory.h"
-#include "app/folders.h"
-#include "app/hint_dialog.h"
+#include "base/folders.h"
 #include "lang/language.h"
 #include "skin/file_dialog.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 
@@ -22,7 +22,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
                    kButtonDisabled = 0x4B4B4B;
 constexpr int kButtonSize = 12;
-constexpr int kTextChooseProgram = 169;  // "Enter or select program"
 
 constexpr const char* kAnswerNames[] = {"Ok", "Cancel", "Exit"};
 constexpr int kAnswers[] = {TFormEdit::kResultOk, TFormEdit::kResultCancel,

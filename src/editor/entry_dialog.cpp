@@ -1,14 +1,13 @@
 #include "editor/entry_dialog.h"
 
-#include "app/hint_dialog.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 
 namespace {
 constexpr int kAlignCentre = 0, kAlignLeft = -1;
-constexpr int kTextOk = 80, kTextCancel = 82;
 constexpr int kTitleSize = 16, kHintSize = 12, kSecondHintSize = 8;
 }  // namespace
 

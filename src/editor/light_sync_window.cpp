@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "app/hint_dialog.h"
 #include "base/le.h"
 #include "base/wait.h"
 #include "lang/language.h"
@@ -11,6 +10,7 @@
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
 #include "skin/skin_types.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/control_factory.h"
-#include "app/light_sync.h"
 #include "editor/edit_form.h"
+#include "model/light_sync.h"
+#include "widgets/control_factory.h"
 
 class QMenu;
 

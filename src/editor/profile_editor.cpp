@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/hint_dialog.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310 {
 
@@ -16,8 +16,6 @@ constexpr int kAlignCentre = 0, kAlignLeft = -1;
 constexpr int kRadioGroup = 1;
 constexpr int kRadioSize = 12;
 constexpr int kLabelSize = 9;
-constexpr int kTextProfile = 86;
-constexpr int kTextOk = 80, kTextApply = 81, kTextCancel = 82;
 
 struct LabelRow {
     const char* element;

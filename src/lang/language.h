@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "lang/text_index.h"
+
 namespace z310 {
 
 // Every table has this many texts, indices 0..kTextCount-1.
@@ -16,14 +18,6 @@ enum : int {
     kLanguageTraditionalChinese = 2,
     kLanguageBrazilianPortuguese = 3,
     kLanguageCount = 4,
-};
-
-// Entries with a fixed role in every table.
-enum : int {
-    kTextLanguageName = 1,
-    kTextFontFile = 2,
-    kTextFontFace = 3,
-    kTextSecondFontFace = 4,
 };
 
 // Character sets of the interface font (Windows values).

@@ -22,8 +22,6 @@ constexpr int kTitleSize = 16;
 constexpr int kButtonSize = 10;
 constexpr uint32_t kButtonNormal = 0x808080, kButtonOver = 0xC0C0C0, kButtonDown = 0xFFFFFF,
                    kButtonDisabled = 0x4B4B4B;
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
 
 }  // namespace
 
@@ -167,7 +165,6 @@ void TFormSetup::Place() {
 }
 
 void TFormSetup::SetCommonCaptions() {
-    constexpr int kTextSave = 83;
     const struct {
         const char* name;
         int text;

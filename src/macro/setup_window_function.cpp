@@ -26,7 +26,6 @@ constexpr uint32_t kToggleNormal = 0x808080, kToggleOver = 0xC0C0C0, kToggleDown
 const char* const kNoneToggle = "None";
 // Ctrl, Shift, Alt, Win, in the order of the record's bytes and the block's events.
 const char* const kModifierToggles[FunctionState::kModifiers] = {"Ctrl", "Shift", "Alt", "Win+"};
-constexpr int kTextNone = 181;
 
 struct CaptionText {
     const char* element;

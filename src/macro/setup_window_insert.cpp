@@ -17,8 +17,6 @@ namespace {
 constexpr int kRecordPage = 0, kDelayPage = 1;
 const char* const kPageFiles[] = {"skin_macro_insert.ini", "skin_macro_insert_delay.ini"};
 constexpr int kInsertModeTexts[] = {142, 143, 196, 197};
-constexpr int kTextInsert = 183, kTextPlayback = 184;
-constexpr int kTextSave = 83, kTextCancel = 82;
 constexpr int kDefaultInsertDelay = 20;
 constexpr int kAlignLeft = -1, kAlignCentre = 0;
 constexpr int kCaptionSize = 10;

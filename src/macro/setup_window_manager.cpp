@@ -28,8 +28,6 @@ constexpr int kCaptionSize = 10;
 constexpr int kListFontSize = 9;
 constexpr uint32_t kToggleNormal = 0x808080, kToggleOver = 0xC0C0C0, kToggleDown = 0xFFFFFF,
                    kToggleDisabled = 0x4B4B4B;
-constexpr int kTextDeleteMacro = 141;
-constexpr int kTextImport = 166, kTextExport = 167;
 constexpr int kMinRepeat = 1, kMaxRepeat = 255;
 constexpr int kMinFixedDelay = 1, kMaxFixedDelay = 1000;
 constexpr int kNameFuchsia = 0xFF00FF;

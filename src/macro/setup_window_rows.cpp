@@ -16,9 +16,6 @@ namespace z310 {
 
 namespace {
 
-constexpr int kTextSelectFirst = 140;
-constexpr int kTextDeleteAll = 180;
-constexpr int kTextStart = 194, kTextStop = 195;
 constexpr int kInsertedDelayMs = 20;
 constexpr int kAlignCentre = 0;
 constexpr int kButtonSize = 10;

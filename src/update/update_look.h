@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "lang/text_index.h"
 #include "skin/skin.h"
 #include "skin/skin_colours.h"
 #include "skin/skin_types.h"
@@ -14,12 +15,6 @@ enum Align : int { kLeft = -1, kCentre = 0 };
 enum Flags : int { kLabel = 1, kAutoSize = 2, kWordWrap = 4 };
 inline constexpr int kNoText = -1;
 
-inline constexpr int kTextUpdateTitle = 209;
-inline constexpr int kTextPath = 212;
-inline constexpr int kTextClose = 213;
-inline constexpr int kTextUpdate = 216;
-inline constexpr int kTextCancel = 82;
-inline constexpr int kTextDoNotUnplug = 264;
 
 using Colours = std::array<uint32_t, 4>;  // normal, hover, pressed, disabled
 inline constexpr Colours kButtonSet{skin_colour::kGrey, skin_colour::kLightGrey,

@@ -9,12 +9,12 @@
 #include <QWidget>
 
 #include "../support/test_env.h"
-#include "app/control_factory.h"
 #include "base/clock.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "model/profile_store.h"
 #include "platform/x11/text_typer.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 namespace {

@@ -12,12 +12,9 @@
 #include <QTimer>
 
 #include "../support/test_env.h"
-#include "app/balloon_hint.h"
-#include "app/hint_dialog.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
-#include "app/ui_font.h"
 #include "base/paths.h"
 #include "base/wait.h"
 #include "device/class_device5294.h"
@@ -26,6 +23,9 @@
 #include "program_fixture.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
+#include "widgets/balloon_hint.h"
+#include "widgets/hint_dialog.h"
+#include "widgets/ui_font.h"
 
 namespace z310 {
 namespace {

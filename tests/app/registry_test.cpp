@@ -5,7 +5,6 @@
 #include <map>
 
 #include "../support/sim_rig.h"
-#include "app/light_sync.h"
 #include "app/shell_state.h"
 #include "app/shell_view.h"
 #include "base/clock.h"
@@ -13,6 +12,7 @@
 #include "base/plain_message.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
+#include "model/light_sync.h"
 
 namespace z310 {
 namespace {

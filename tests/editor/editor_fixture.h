@@ -8,11 +8,11 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
-#include "app/control_factory.h"
-#include "app/hint_dialog.h"
 #include "editor/edit_form.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 namespace z310::test {
 

@@ -3,10 +3,10 @@
 #include <QMenu>
 #include <QtTest/QTest>
 
-#include "app/colour_picker.h"
 #include "base/le.h"
 #include "editor_fixture.h"
 #include "skin/skin_button.h"
+#include "widgets/colour_picker.h"
 
 namespace z310 {
 namespace {

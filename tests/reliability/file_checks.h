@@ -7,12 +7,12 @@
 #include <span>
 #include <string>
 
-#include "app/light_sync.h"
 #include "base/checksum.h"
 #include "base/ini.h"
 #include "base/le.h"
 #include "base/paths.h"
 #include "macro/macro_format.h"
+#include "model/light_sync.h"
 #include "model/profile_store.h"
 
 namespace z310::test {

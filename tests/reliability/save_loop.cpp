@@ -10,10 +10,10 @@
 #include <functional>
 #include <map>
 
-#include "app/light_sync.h"
 #include "base/ini.h"
 #include "base/paths.h"
 #include "macro/macro_store.h"
+#include "model/light_sync.h"
 #include "model/profile_store.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "app/hint_dialog.h"
+#include "widgets/hint_dialog.h"
 
 #include <QKeyEvent>
 
-#include "app/control_factory.h"
-#include "app/folders.h"
+#include "base/folders.h"
 #include "lang/language.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "widgets/control_factory.h"
 
 namespace z310 {
 
@@ -17,10 +17,6 @@ int g_modalWindows = 0;
 constexpr int kAlignLeft = -1;
 constexpr int kAlignCentre = 0;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-constexpr int kTextWarning = 136;
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
 
 // The labels of the dialog; the title, message and second line go to them in this order.
 struct LabelSetup {

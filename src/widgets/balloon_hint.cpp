@@ -1,4 +1,4 @@
-#include "app/balloon_hint.h"
+#include "widgets/balloon_hint.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/light_sync.h"
+#include "model/light_sync.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace z310;

@@ -1,4 +1,4 @@
-#include "app/colour_picker.h"
+#include "widgets/colour_picker.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "app/light_sync.h"
+#include "model/light_sync.h"
 
-#include "app/folders.h"
 #include "base/checksum.h"
+#include "base/folders.h"
 #include "base/le.h"
 #include "base/paths.h"
 #include "base/read_file.h"

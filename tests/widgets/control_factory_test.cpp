@@ -1,4 +1,4 @@
-#include "app/control_factory.h"
+#include "widgets/control_factory.h"
 
 #include <gtest/gtest.h>
 

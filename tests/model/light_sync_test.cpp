@@ -1,4 +1,4 @@
-#include "app/light_sync.h"
+#include "model/light_sync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/hint_dialog.h"
+#include "widgets/hint_dialog.h"
 
 #include <gtest/gtest.h>
 

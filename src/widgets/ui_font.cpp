@@ -1,4 +1,4 @@
-#include "app/ui_font.h"
+#include "widgets/ui_font.h"
 
 #include <QFontDatabase>
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/colour_picker.h"
 #include "base/clock.h"
 #include "skin/skin_types.h"
+#include "widgets/colour_picker.h"
 
 class QAction;
 class QMenu;
