@@ -225,54 +225,41 @@ bool KeyFunctionMenu::Visible(KeyFunctionItem item) const {
 
 bool KeyFunctionMenu::AssignKeyFunction(TClassDevice& device, KeyFunctionItem item, int key,
                                         const KeyFunctionBlock& block) {
-    if (FindRow(kEntryDialogs, item)) return AssignText(device, item, key, block);
-    if (FindRow(kSetupDialogs, item)) return AssignWithSetup(device, item, key, block);
-    MacroRecord* record = key >= 0 ? device.MacroKeyRecord(key, -1) : nullptr;
-    if (!record) return false;
-    record->block = block;
-    return true;
+    const KeySlot slot = device.EditedKey(key);
+    switch (KindOfChoice(item)) {
+        case KeyChoiceKind::Entry: return AssignText(slot, item, block);
+        case KeyChoiceKind::Setup: return AssignWithSetup(slot, item, block);
+        case KeyChoiceKind::Block: break;
+    }
+    return AssignBlock(slot, block);
 }
 
-bool KeyFunctionMenu::AssignText(TClassDevice& device, KeyFunctionItem item, int key,
+bool KeyFunctionMenu::AssignText(const KeySlot& slot, KeyFunctionItem item,
                                  const KeyFunctionBlock& block) {
     const EntryRow& row = *FindRow(kEntryDialogs, item);
-    MacroRecord* record = key >= 0 ? device.MacroKeyRecord(key, -1) : nullptr;
-    Utf16Field buffer = item == I::AssignLaunch ? device.LaunchPathOf(key, nullptr, -1)
-                                                : device.SendTextOf(key, nullptr, -1);
-    if (!record || !buffer) return false;
+    const Utf16Field field = EntryField(slot, item);
+    if (!slot.record || !field) return false;
     if (!entryDialog_) {
         if (unavailable_) unavailable_(Caption(item));
         return false;
     }
-    QString text = QString::fromStdU16String(buffer.Text());
+    QString text = QString::fromStdU16String(field.Text());
     if (entryDialog_(QLatin1String(row.skinFile), Caption(item), row.hint, kEntrySecondHint,
-                     text) != 1 ||
-        text.isEmpty())
+                     text) != 1)
         return false;
-    buffer.SetText(text.toStdU16String());
-    record->block = block;
-    record->block.SetEvent(0, static_cast<uint16_t>(block.Event(0) | (key & 0xFF)));
-    return true;
+    return AssignEntry(slot, item, block, text);
 }
 
-bool KeyFunctionMenu::AssignWithSetup(TClassDevice& device, KeyFunctionItem item, int key,
+bool KeyFunctionMenu::AssignWithSetup(const KeySlot& slot, KeyFunctionItem item,
                                       const KeyFunctionBlock& block) {
     const SetupRow& row = *FindRow(kSetupDialogs, item);
-    MacroRecord* record = key >= 0 ? device.MacroKeyRecord(key, -1) : nullptr;
     if (!setupDialog_) {
         if (unavailable_) unavailable_(Caption(item));
         return false;
     }
-    MacroRecord working{};
-    if (record) {
-        if (row.mode == kSetupMouseFire || row.mode == kSetupKeyboardFire)
-            working.block = record->block;
-        else
-            working = *record;
-    }
-    if (block.FunctionId() != working.block.FunctionId()) working.block = block;
+    MacroRecord working = SetupStart(slot, item, block);
     if (setupDialog_(QLatin1String(row.skinFile), row.mode, working) != 1) return false;
-    if (record) *record = working;
+    AssignSetup(slot, working);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/key_assignment.h"
 #include "model/key_catalogue.h"
 
 class QAction;
@@ -20,8 +21,8 @@ namespace z310 {
 class ControlFactory;
 class TClassDevice;
 
-// The popup menu a programmable key takes its function from, and what a choice does to the
-// key's record. Leaf items carry their KeyFunctionItem as tag.
+// The popup menu a programmable key takes its function from, and the dialogs a choice goes
+// through before it reaches the key. Leaf items carry their KeyFunctionItem as tag.
 class KeyFunctionMenu {
 public:
     // The setup dialog of shortcut, fire and macro functions: 1 when it completed working.
@@ -51,10 +52,8 @@ public:
                            const KeyFunctionBlock& block);
 
 private:
-    bool AssignText(TClassDevice& device, KeyFunctionItem item, int key,
-                    const KeyFunctionBlock& block);
-    bool AssignWithSetup(TClassDevice& device, KeyFunctionItem item, int key,
-                         const KeyFunctionBlock& block);
+    bool AssignText(const KeySlot& slot, KeyFunctionItem item, const KeyFunctionBlock& block);
+    bool AssignWithSetup(const KeySlot& slot, KeyFunctionItem item, const KeyFunctionBlock& block);
 
     QMenu* menu_ = nullptr;
     // One per row of the layout, in display order.

@@ -9,6 +9,7 @@
 #include "app/keyboard_pages_look.h"
 #include "app/keyboard_picture.h"
 #include "app/main_window.h"
+#include "app/program_switch.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
 #include "device/class_device5294.h"
@@ -149,6 +150,10 @@ TSkin* KeyboardPages::Page(int index) const {
 
 KeyboardPicture* KeyboardPages::Picture() {
     return paintable_.get();
+}
+
+void KeyboardPages::SetProgramSwitchActive(bool active, bool remember) {
+    if (ProgramSwitch* s = form_.AutoSwitch()) s->SetShellHookActive(active, remember);
 }
 
 ProfileRecord* KeyboardPages::Edited() const {

@@ -44,6 +44,7 @@ public:
     // active window.
     bool LedViewPossible(const TClassDevice& device) const override;
     KeyboardPicture* Picture() override;
+    void SetProgramSwitchActive(bool active, bool remember) override;
 
     TSkin* Page(int index) const;
     TSkin* PictureSkin() const { return picture_.get(); }

@@ -62,7 +62,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
 
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
-    SetKeyboardUi(nullptr);
+    Registry().SetKeyboardUi(nullptr);
     SetSkinBalloonHint(nullptr);
 }
 
@@ -167,7 +167,7 @@ bool TForm1::CoreStart() {
     InstallSetupDialog();
     CreateEditorForms();
     keyboardPages_ = std::make_unique<KeyboardPages>(*this);
-    SetKeyboardUi(keyboardPages_.get());
+    Registry().SetKeyboardUi(keyboardPages_.get());
     StartTransport(Shell().Simulate);
     if (!Registry().CreateDevices()) {
         ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
@@ -390,7 +390,7 @@ void TForm1::EndWithoutDisplay() {
     destroyed_ = true;
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     Registry().SetView(nullptr);
-    SetKeyboardUi(nullptr);
+    Registry().SetKeyboardUi(nullptr);
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();
@@ -406,7 +406,7 @@ void TForm1::FormDestroy() {
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     StopProgramSwitch();
     Registry().SetView(nullptr);
-    SetKeyboardUi(nullptr);
+    Registry().SetKeyboardUi(nullptr);
     SetSkinBalloonHint(nullptr);
     Registry().DestroyDevices();
     StopTransport();

@@ -75,8 +75,6 @@ void TForm1::StartProgramSwitch() {
     programSwitch_ = std::make_unique<ProgramSwitch>(Registry());
     programSwitch_->SetHeld([this] { return !uiEnabled_; });
     ProgramSwitch* s = programSwitch_.get();
-    SetProgramSwitchHook(
-        [s](bool active, bool remember) { s->SetShellHookActive(active, remember); });
     profileForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     lightSyncForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     if (!programSwitch_->WatchDisplay())
@@ -84,7 +82,6 @@ void TForm1::StartProgramSwitch() {
 }
 
 void TForm1::StopProgramSwitch() {
-    SetProgramSwitchHook({});
     profileForm_->SetAutoSwitch({});
     lightSyncForm_->SetAutoSwitch({});
     programSwitch_.reset();

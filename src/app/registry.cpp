@@ -52,8 +52,14 @@ DeviceRegistry::~DeviceRegistry() = default;
 
 bool DeviceRegistry::Add(std::unique_ptr<TClassDevice> device) {
     if (count_ >= DEVICE_MAX_COUNT) return false;
+    device->SetUi(keyboardUi_);
     devices_[static_cast<size_t>(count_++)] = std::move(device);
     return true;
+}
+
+void DeviceRegistry::SetKeyboardUi(KeyboardUi* ui) {
+    keyboardUi_ = ui;
+    for (int i = 0; i < count_; ++i) devices_[static_cast<size_t>(i)]->SetUi(ui);
 }
 
 bool DeviceRegistry::CreateDevices() {

@@ -9,6 +9,7 @@
 namespace z310 {
 
 class HidDevice;
+class KeyboardUi;
 class ShellView;
 class TClassDevice;
 class Timer;
@@ -25,6 +26,8 @@ public:
     ~DeviceRegistry();
 
     void SetView(ShellView* view) { view_ = view; }
+    // The windows every device object reports to, now and when created; nullptr: none.
+    void SetKeyboardUi(KeyboardUi* ui);
 
     bool CreateDevices();
     void DestroyDevices();
@@ -68,6 +71,7 @@ private:
     std::array<std::unique_ptr<TClassDevice>, DEVICE_MAX_COUNT> devices_;
     int count_ = 0;
     ShellView* view_ = nullptr;
+    KeyboardUi* keyboardUi_ = nullptr;
     Timer* heartbeat_ = nullptr;
     QStringList reportedPaths_;
 };

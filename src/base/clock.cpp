@@ -13,16 +13,18 @@
 #include <map>
 #include <vector>
 
+#include "base/service_slot.h"
+
 namespace z310 {
 
 namespace {
 
-SystemClock& SystemInstance() {
+Clock& SystemInstance() {
     static SystemClock clock;
     return clock;
 }
 
-Clock* g_clock = nullptr;
+constinit ServiceSlot<Clock, SystemInstance> g_clock;
 
 struct Hook {
     std::function<void()> run;
@@ -79,11 +81,11 @@ private:
 }  // namespace
 
 Clock& TheClock() {
-    return g_clock ? *g_clock : SystemInstance();
+    return g_clock.Get();
 }
 
 void SetClock(Clock* clock) {
-    g_clock = clock;
+    g_clock.Install(clock);
 }
 
 PumpHookId AddPumpHook(std::function<void()> hook, std::function<double()> nextDueMs) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/key_function_menu.h"
 #include "app/profile_transfer.h"
 #include "app/registry.h"
 #include "app/shell_state.h"
@@ -25,6 +24,7 @@
 #include "macro/macro_store.h"
 #include "model/backlight.h"
 #include "model/device_image.h"
+#include "model/key_assignment.h"
 #include "model/profile_store.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
@@ -315,18 +315,16 @@ int Session::Key() {
     if (!keyboard_->supported) return Fail(kExitFailed, "the keyboard's firmware is not supported");
     if (!EditChosenProfile()) return Fail(kExitFailed, "cannot choose that profile");
     const KeyChange& change = options_.key;
-    // The key-function menu without its popup: the entry dialog is answered by the command
-    // line, so that the key's block and its text are stored as a choice in the menu does.
-    KeyFunctionMenu menu;
-    menu.SetEntryDialog([&change](const QString&, const QString&, int, int, QString& text) {
-        text = change.value;
-        return 1;
-    });
+    // As the key-function menu stores a choice, the command line giving what its entry
+    // dialog would ask for.
     KeyFunctionItem item = KeyFunctionItem::KeyDisabled;
     if (change.kind == KeyChange::Kind::Launch) item = KeyFunctionItem::AssignLaunch;
     if (change.kind == KeyChange::Kind::Text) item = KeyFunctionItem::AssignString;
-    if (!menu.AssignKeyFunction(*keyboard_, item, change.key, DefaultBlock(item)))
-        return Fail(kExitFailed, "cannot change the key's function");
+    const KeySlot slot = keyboard_->EditedKey(change.key);
+    const bool assigned = KindOfChoice(item) == KeyChoiceKind::Entry
+                              ? AssignEntry(slot, item, DefaultBlock(item), change.value)
+                              : AssignBlock(slot, DefaultBlock(item));
+    if (!assigned) return Fail(kExitFailed, "cannot change the key's function");
     return WriteEdited(QStringLiteral("key %1 changed").arg(change.key + 1));
 }
 

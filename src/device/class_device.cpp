@@ -7,6 +7,7 @@
 #include "base/le.h"
 #include "base/wait.h"
 #include "device/hid_link.h"
+#include "device/keyboard_ui.h"
 #include "platform/hid_transport.h"
 
 namespace z310 {
@@ -61,6 +62,21 @@ void TClassDevice::ActivateProfile(bool) {
 
 void TClassDevice::ApplyProfile(bool makeHome) {
     if (makeHome) homeProfile = editProfile;
+}
+
+KeyboardUi& TClassDevice::Ui() const {
+    static KeyboardUi none;
+    return ui_ ? *ui_ : none;
+}
+
+KeySlot TClassDevice::EditedKey(int key) {
+    KeySlot slot;
+    slot.key = key;
+    if (key < 0) return slot;
+    slot.record = MacroKeyRecord(key, -1);
+    slot.launchPath = LaunchPathOf(key, nullptr, -1);
+    slot.sendText = SendTextOf(key, nullptr, -1);
+    return slot;
 }
 
 int TClassDevice::PageTable(std::vector<PageEntry>* outTable) const {

@@ -8,19 +8,19 @@
 
 #include "base/utf16le.h"
 #include "device/page_skin.h"
+#include "model/key_assignment.h"
 
 class QWidget;
 
 namespace z310 {
 
 class HidDevice;
+class KeyboardUi;
 
 struct PageEntry {
     int caption;  // language-text index of the page tab's caption
     int hint;     // and of its hint
 };
-
-struct MacroRecord;
 
 // Base of every device object: the link to one HID device, the connection state, the
 // firmware bounds and the virtual interface through which the shell drives any device.
@@ -72,6 +72,8 @@ public:
         if (outProgramPath) *outProgramPath = {};
         return {};
     }
+    // Key (0..3) of the edited profile, for assigning it a function.
+    KeySlot EditedKey(int key);
     virtual int PageTable(std::vector<PageEntry>* outTable) const;
     virtual int MatchProgramPath(int profile, const QString& path) const;
     virtual int BuildPages(const QString& skinFolder, QWidget* owner, int left, int top);
@@ -116,6 +118,8 @@ public:
     // The next page, read ahead for a show that is coming; off lets
     // every page's read-ahead go.
     void ReadAheadPage(bool on);
+    // The windows this device reports to; nullptr goes back to none.
+    void SetUi(KeyboardUi* ui) { ui_ = ui; }
     int PageCaption(int index) const;
     int PageHint(int index) const;
     void SetProgramPath(int profile, const QString& path);
@@ -153,6 +157,7 @@ public:
     int firmwareImageSize = 0;
 
 protected:
+    KeyboardUi& Ui() const;
     // Stamps the end of a transfer; the quiet gap is measured from here.
     void StampTransfer();
     bool TransferAllowed() const;
@@ -161,6 +166,7 @@ private:
     const PageEntry* PageEntryAt(int index, std::vector<PageEntry>& table) const;
 
     double lastTransferMs_ = 0;
+    KeyboardUi* ui_ = nullptr;
 };
 
 }  // namespace z310

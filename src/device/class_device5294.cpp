@@ -83,8 +83,15 @@ bool TClassDevice5294::ParseFirmwareFileName(const QString& name, int* outVersio
 }
 
 ProfileOwner TClassDevice5294::ProfileState() {
-    return ProfileOwner{activeProfile, editProfile,       activePage,       programPaths,
-                        supported,     &savedRepeatDelay, &savedRepeatSpeed};
+    return ProfileOwner{
+        activeProfile,
+        editProfile,
+        activePage,
+        programPaths,
+        supported,
+        &savedRepeatDelay,
+        &savedRepeatSpeed,
+        [this](bool active, bool remember) { Ui().SetProgramSwitchActive(active, remember); }};
 }
 
 bool TClassDevice5294::IsForeignProfileFile(const QString& path) {
@@ -120,11 +127,11 @@ void TClassDevice5294::DeleteSettingsFiles() {
 int TClassDevice5294::BuildPages(const QString& skinFolder, QWidget* owner, int left, int top) {
     for (auto& p : pages) p.reset();
     activePage = 0;
-    return TheKeyboardUi().BuildPages(*this, skinFolder, owner, left, top);
+    return Ui().BuildPages(*this, skinFolder, owner, left, top);
 }
 
 void TClassDevice5294::ApplyLanguage() {
-    TheKeyboardUi().ApplyLanguage();
+    Ui().ApplyLanguage();
 }
 
 }  // namespace z310

@@ -23,7 +23,7 @@ bool TClassDevice5294::OnInputReport(int reportId, const uint8_t* data, int size
         case kbd::kEvtSettings: HandleSettingsReport(data + kbd::kInSettings); break;
         case kbd::kEvtReadReply: HandleReadReply(data); break;
         case kbd::kEvtKeyAction:
-            TheKeyboardUi().PostKeyAction(*this, data[kbd::kInParamLow]);
+            Ui().PostKeyAction(*this, data[kbd::kInParamLow]);
             break;
         case kbd::kEvtReloadRequest: reloadTimer.Start(); break;
         default: break;
@@ -32,7 +32,7 @@ bool TClassDevice5294::OnInputReport(int reportId, const uint8_t* data, int size
 }
 
 void TClassDevice5294::HandleSettingsReport(const uint8_t* settings) {
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     if (editProfile != activeProfile && !ui.MainWindowVisible()) return;
     auto& block = EditedProfile().settingsBlock;
     const uint8_t* end = settings + settings_block::kBytes;

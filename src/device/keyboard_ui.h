@@ -25,8 +25,9 @@ public:
 };
 
 // What the keyboard's exchanges need of the windows: the main window's control lock,
-// visibility and key actions, and the keyboard pages with their picture. This default
-// stands in until those windows install theirs: there is no window, so it answers "not
+// visibility and key actions, the keyboard pages with their picture, and the program switch.
+// The shell hands its own to the device objects at start-up; until then, and in the
+// command-line tool, this default stands in: there is no window, so it answers "not
 // visible", "no picture", and does nothing.
 class KeyboardUi {
 public:
@@ -53,10 +54,9 @@ public:
     // LedConditionsChanged whenever this may have changed, so the LED timer sleeps otherwise.
     virtual bool LedViewPossible(const TClassDevice&) const { return false; }
     virtual KeyboardPicture* Picture() { return nullptr; }
+    // The program switch is suspended (false) while the profiles' program paths are
+    // rewritten, and resumed (true) after.
+    virtual void SetProgramSwitchActive(bool, bool) {}
 };
-
-KeyboardUi& TheKeyboardUi();
-// Installs the windows' implementation; nullptr goes back to the default.
-void SetKeyboardUi(KeyboardUi* ui);
 
 }  // namespace z310

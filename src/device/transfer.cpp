@@ -114,7 +114,7 @@ void TClassDevice5294::WriteProfileToKeyboard(bool makeActive, bool force) {
 }
 
 void TClassDevice5294::WriteProfile(int profile, bool makeActive, bool force) {
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     if (writeNesting == 0) KeyboardCommand(kbd::kCmdStateRequest);
     ++writeNesting;
     if (KeyboardPicture* picture = ui.Picture()) picture->UnselectKeys();
@@ -229,7 +229,7 @@ void TClassDevice5294::PreviewEnd(bool keepUi) {
         return;
     }
     if (!previewActive) return;
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     if (!keepUi) ui.SetUiBusy(true);
     WaitWhileBusy(*this);
     if (KeyboardCommand(kbd::kCmdPreviewStop) && !keepUi) AdoptOrRewrite();
@@ -244,21 +244,21 @@ void TClassDevice5294::ReloadFromKeyboard() {
         return;
     }
     AdoptOrRewrite();
-    TheKeyboardUi().RefreshPages();
+    Ui().RefreshPages();
 }
 
 void TClassDevice5294::RestoreFactoryProfile() {
-    if (KeyboardPicture* picture = TheKeyboardUi().Picture()) picture->UnselectKeys();
+    if (KeyboardPicture* picture = Ui().Picture()) picture->UnselectKeys();
     BuildDefaultProfile(editProfile);
     ProfileOwner owner = ProfileState();
     SaveProfiles(owner, editProfile);
     ResetKeyboardProfile();
-    TheKeyboardUi().RefreshPages();
+    Ui().RefreshPages();
 }
 
 void TClassDevice5294::ResetKeyboardProfile() {
     if (!supported) return;
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     ui.SetUiBusy(true);
     WaitWhileBusy(*this);
     if (KeyboardCommand(kbd::kCmdFactoryReset)) AdoptOrRewrite();
@@ -275,7 +275,7 @@ void TClassDevice5294::DiscardEdits(bool keepFiles) {
         selectingProfile = true;
         SelectProfile(activeProfile);
         selectingProfile = false;
-        if (KeyboardPicture* picture = TheKeyboardUi().Picture()) picture->UnselectKeys();
+        if (KeyboardPicture* picture = Ui().Picture()) picture->UnselectKeys();
     }
     PreviewEnd(keepFiles);
 }
@@ -287,7 +287,7 @@ void TClassDevice5294::ApplyProfile(bool makeHome) {
 
 void TClassDevice5294::OnProfileSelected(int) {
     paintFlags = 0;
-    TheKeyboardUi().RefreshPages();
+    Ui().RefreshPages();
     if (!selectingProfile) PreviewUpdate(0);
 }
 
@@ -316,7 +316,7 @@ void TClassDevice5294::SetRepeat(int delay, int speed, bool store) {
 }
 
 void TClassDevice5294::RefreshLedView(bool readColours) {
-    KeyboardPicture* picture = TheKeyboardUi().Picture();
+    KeyboardPicture* picture = Ui().Picture();
     if (!picture || !ledLayoutValid) return;
     const bool ran = ledTimer.IsActive();
     ledTimer.Stop();
@@ -336,13 +336,13 @@ void TClassDevice5294::RefreshLedView(bool readColours) {
 }
 
 int TClassDevice5294::MapPageIndex(int index) {
-    if (KeyboardPicture* picture = TheKeyboardUi().Picture()) picture->UnselectKeys();
+    if (KeyboardPicture* picture = Ui().Picture()) picture->UnselectKeys();
     StartLedTimer();
     return index;
 }
 
 void TClassDevice5294::OnPageShown(int index) {
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     switch (index) {
         case 0:
             ui.PlaceRepeatTestField();
@@ -357,7 +357,7 @@ void TClassDevice5294::OnPageShown(int index) {
 
 void TClassDevice5294::MakeKeysUnselectable() {
     paintFlags = 0;
-    if (KeyboardPicture* picture = TheKeyboardUi().Picture()) picture->SetKeysSelectable(false);
+    if (KeyboardPicture* picture = Ui().Picture()) picture->SetKeysSelectable(false);
 }
 
 void TClassDevice5294::RestartLedRefresh() {
@@ -375,7 +375,7 @@ void TClassDevice5294::OnReloadTimer() {
 }
 
 void TClassDevice5294::LedConditionsChanged() {
-    if (ledEnabled && TheKeyboardUi().LedViewPossible(*this)) {
+    if (ledEnabled && Ui().LedViewPossible(*this)) {
         if (!ledTimer.IsActive()) ledTimer.Start();
     } else {
         ledTimer.Stop();
@@ -394,7 +394,7 @@ void TClassDevice5294::StopLedTimer() {
 }
 
 void TClassDevice5294::OnLedTimer() {
-    KeyboardUi& ui = TheKeyboardUi();
+    KeyboardUi& ui = Ui();
     if (!ui.LedViewPossible(*this)) {
         // Nothing can want the view before the window changes, and it says when it does.
         ledTimer.Stop();

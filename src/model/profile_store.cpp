@@ -14,7 +14,6 @@ namespace z310 {
 
 namespace {
 ProfileStore g_store;
-std::function<void(bool, bool)> g_setHookActive;
 
 const QString kSection = QStringLiteral("Setting");
 const QString kActiveProfileKey = QStringLiteral("ActiveProfile");
@@ -83,10 +82,6 @@ ProfileStore& TheProfileStore() {
     return g_store;
 }
 
-void SetProgramSwitchHook(std::function<void(bool, bool)> setHookActive) {
-    g_setHookActive = std::move(setHookActive);
-}
-
 QString ProfileFilePath(int index) {
     if (!ValidProfile(index)) return ConfigFolderPath();
     return ConfigFolderPath() + QString::asprintf("%s%d%s", "Default", index + 1, ".Z310");
@@ -129,7 +124,7 @@ bool SaveProfiles(ProfileOwner& owner, int index) {
     bool saved = true;
     for (int i = first; i < last; ++i)
         saved = WriteRecord(g_store[static_cast<size_t>(i)], ProfileFilePath(i)) && saved;
-    RefreshProgramPathCache(owner.programPaths);
+    RefreshProgramPathCache(owner);
     return saved;
 }
 
@@ -143,7 +138,7 @@ void LoadProfiles(ProfileOwner& owner, int index) {
         QDir().mkpath(ConfigFolderPath());
         WriteRecord(record, ProfileFilePath(i));
     }
-    RefreshProgramPathCache(owner.programPaths);
+    RefreshProgramPathCache(owner);
     const ProfileRecord* active = Record(owner.activeProfile);
     if (!active) return;
     TheDeviceImage().SetFrom(*active);
@@ -161,7 +156,7 @@ bool ImportProfile(ProfileOwner& owner, int index, const QString& path) {
     ProfileRecord imported;
     if (!record || !ReadRecordFile(path, imported)) return false;
     *record = imported;
-    RefreshProgramPathCache(owner.programPaths);
+    RefreshProgramPathCache(owner);
     return true;
 }
 
@@ -184,8 +179,9 @@ void RefreshBlockImages() {
     for (ProfileRecord& record : g_store) RefreshRecordBlockImages(record);
 }
 
-void RefreshProgramPathCache(ProgramPathCache& cache) {
-    if (g_setHookActive) g_setHookActive(false, false);
+void RefreshProgramPathCache(ProfileOwner& owner) {
+    ProgramPathCache& cache = owner.programPaths;
+    if (owner.programSwitch) owner.programSwitch(false, false);
     for (int i = 0; i < kProfileCount; ++i) {
         auto& entry = cache[static_cast<size_t>(i)];
         entry.fill(0);
@@ -193,7 +189,7 @@ void RefreshProgramPathCache(ProgramPathCache& cache) {
             ReadUtf16Le(g_store[static_cast<size_t>(i)].programPath.data(), kPathUnits);
         std::copy(path.begin(), path.end(), entry.begin());
     }
-    if (g_setHookActive) g_setHookActive(true, false);
+    if (owner.programSwitch) owner.programSwitch(true, false);
 }
 
 bool AdoptDeviceImage(ProfileOwner& owner) {

@@ -24,13 +24,12 @@ struct ProfileOwner {
     // Where loading remembers the active profile's repeat values; none to skip that.
     int* savedRepeatDelay = nullptr;
     int* savedRepeatSpeed = nullptr;
+    // The program switch, suspended while the path cache is rewritten: called with
+    // (false, false) before and (true, false) after. None to skip that.
+    std::function<void(bool active, bool remember)> programSwitch = nullptr;
 };
 
 ProfileStore& TheProfileStore();
-
-// The shell's program-switch hook, suspended while the path cache is rewritten:
-// called with (false, false) before and (true, false) after. None until the shell sets it.
-void SetProgramSwitchHook(std::function<void(bool active, bool remember)> setHookActive);
 
 // The settings folder alone for an index outside 0..4, else the profile's file.
 QString ProfileFilePath(int index);
@@ -63,7 +62,7 @@ bool IsProfileFile(const QString& path);
 bool IsForeignProfileFile(const QString& path);
 
 void RefreshBlockImages();
-void RefreshProgramPathCache(ProgramPathCache& cache);
+void RefreshProgramPathCache(ProfileOwner& owner);
 
 // Takes the image read back from the keyboard into the active profile. False when the
 // image is damaged, or when a key block had to be normalised (the profile is then to be

@@ -3,11 +3,9 @@
 #include <QLabel>
 #include <QWidget>
 
-namespace z310 {
+#include "base/service_slot.h"
 
-namespace {
-SkinBalloonHint* g_balloon = nullptr;
-}
+namespace z310 {
 
 bool PlainBalloonHint::IsShowing() const {
     return label_ && label_->isVisible();
@@ -36,13 +34,20 @@ void PlainBalloonHint::Close() {
     if (label_) label_->hide();
 }
 
-SkinBalloonHint& TheSkinBalloonHint() {
+namespace {
+SkinBalloonHint& PlainBalloon() {
     static PlainBalloonHint plain;
-    return g_balloon ? *g_balloon : plain;
+    return plain;
+}
+constinit ServiceSlot<SkinBalloonHint, PlainBalloon> g_balloon;
+}  // namespace
+
+SkinBalloonHint& TheSkinBalloonHint() {
+    return g_balloon.Get();
 }
 
 void SetSkinBalloonHint(SkinBalloonHint* balloon) {
-    g_balloon = balloon;
+    g_balloon.Install(balloon);
 }
 
 }  // namespace z310

@@ -70,9 +70,9 @@ public:
           bed_(std::make_unique<HidrawBed>(dir_.path() + "/model.txt", dir_.path() + "/node.txt")) {
         transport_ = std::make_unique<HidapiTransport>();
         SetHidTransport(transport_.get());
-        SetKeyboardUi(&ui);
         SetRepeatRate(&repeat);
         keyboard = std::make_unique<TClassDevice5294>();
+        keyboard->SetUi(&ui);
         transport_->onDeviceData = [this](HidDevice* hid, int id, const uint8_t* data, int n) {
             bed_->CountDelivery();
             if (keyboard) keyboard->RouteInputReport(hid, id, n, data);
@@ -88,7 +88,6 @@ public:
         transport_.reset();
         SetHidTransport(nullptr);
         SetRepeatRate(nullptr);
-        SetKeyboardUi(nullptr);
     }
 
     HidrawBed& bed() { return *bed_; }

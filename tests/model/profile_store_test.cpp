@@ -46,7 +46,6 @@ protected:
         TheMacroStore() = MacroStoreImage{};
         TheDeviceImage() = DeviceImage{};
     }
-    void TearDown() override { SetProgramSwitchHook(nullptr); }
 
     std::u16string Cached(int i) const {
         return std::u16string(cache[static_cast<size_t>(i)].data());
@@ -117,7 +116,7 @@ TEST_F(ProfileStoreTest, LoadAllSetsShadowAndRepeatValuesFromTheActiveProfile) {
 TEST_F(ProfileStoreTest, SaveWritesSealedRecordsAndRefreshesTheCache) {
     QDir(folder.ConfigPath()).removeRecursively();
     std::vector<std::pair<bool, bool>> hook;
-    SetProgramSwitchHook([&](bool a, bool r) { hook.emplace_back(a, r); });
+    owner.programSwitch = [&](bool a, bool r) { hook.emplace_back(a, r); };
     WriteUtf16Le(TheProfileStore()[4].programPath.data(), kPathUnits, u"/bin/game");
     ASSERT_TRUE(SaveProfiles(owner, 4));
     EXPECT_FALSE(QFile::exists(ProfileFilePath(0)));

@@ -95,15 +95,14 @@ public:
         auto fw = std::make_unique<sim::KeyboardFirmware>(std::move(statePath));
         firmware = fw.get();
         rig.keyboard().SetFirmware(std::move(fw));
-        SetKeyboardUi(&ui);
         SetRepeatRate(&repeat);
         keyboard = std::make_unique<TClassDevice5294>();
+        keyboard->SetUi(&ui);
         rig.RouteTo(keyboard.get());
     }
     ~KeyboardRig() {
         keyboard.reset();
         SetRepeatRate(nullptr);
-        SetKeyboardUi(nullptr);
     }
 
     // Plugs the keyboard in and lets the object connect; the trace starts afterwards.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/keys.h"
+#include "base/service_slot.h"
 
 // After Qt: the X11 headers define macros (Bool, Status) that Qt's headers use as names.
 #include <X11/XKBlib.h>
@@ -238,8 +239,6 @@ public:
     QString NameOf(int, bool) override { return {}; }
 };
 
-KeyNames* g_override = nullptr;
-
 KeyNames& SessionKeyNames() {
     static NoKeyNames none;
     // Decided once the program's windows have a platform; asked earlier, there is none.
@@ -250,6 +249,8 @@ KeyNames& SessionKeyNames() {
             : std::unique_ptr<KeyNames>(std::make_unique<NoKeyNames>());
     return *session;
 }
+
+constinit ServiceSlot<KeyNames, SessionKeyNames> g_keyNames;
 
 }  // namespace
 
@@ -293,11 +294,11 @@ QString X11KeyNames::NameOf(int scan, bool extended) {
 }
 
 KeyNames& TheKeyNames() {
-    return g_override ? *g_override : SessionKeyNames();
+    return g_keyNames.Get();
 }
 
 void SetKeyNames(KeyNames* service) {
-    g_override = service;
+    g_keyNames.Install(service);
 }
 
 int LinuxKeyOfScan(int scan, bool extended) {

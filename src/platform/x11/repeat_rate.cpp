@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/service_slot.h"
 #include "platform/x11/display_loss.h"
 
 // After Qt: the X11 headers define macros (Bool, Status) that Qt's headers use as names.
@@ -24,8 +25,6 @@ public:
     bool Write(int, int, bool) override { return false; }
 };
 
-RepeatRate* g_override = nullptr;
-
 RepeatRate& SessionRepeatRate() {
     static NoRepeatRate none;
     // Decided once the program's windows have a platform; asked earlier, there is none.
@@ -36,6 +35,8 @@ RepeatRate& SessionRepeatRate() {
             : std::unique_ptr<RepeatRate>(std::make_unique<NoRepeatRate>());
     return *session;
 }
+
+constinit ServiceSlot<RepeatRate, SessionRepeatRate> g_repeatRate;
 
 // Reads the session's values and writes them back with one of them replaced.
 bool SetWhenDifferent(int delayMs, int intervalMs, bool store) {
@@ -84,11 +85,11 @@ bool X11RepeatRate::Write(int delayMs, int intervalMs, bool) {
 }
 
 RepeatRate& TheRepeatRate() {
-    return g_override ? *g_override : SessionRepeatRate();
+    return g_repeatRate.Get();
 }
 
 void SetRepeatRate(RepeatRate* service) {
-    g_override = service;
+    g_repeatRate.Install(service);
 }
 
 int RepeatDelayMs(int delay) {

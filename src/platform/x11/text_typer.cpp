@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/clock.h"
+#include "base/service_slot.h"
 
 // After Qt: the X11 headers define macros (Bool, Status) that Qt's headers use as names.
 #include <X11/XKBlib.h>
@@ -358,7 +359,6 @@ void X11TextTyper::RestoreMapping() {
 
 namespace {
 
-TextTyper* g_override = nullptr;
 std::unique_ptr<TextTyper> g_session;
 bool g_sessionEnded = false;
 
@@ -383,14 +383,16 @@ TextTyper& SessionTextTyper() {
     return *g_session;
 }
 
+constinit ServiceSlot<TextTyper, SessionTextTyper> g_typer;
+
 }  // namespace
 
 TextTyper& TheTextTyper() {
-    return g_override ? *g_override : SessionTextTyper();
+    return g_typer.Get();
 }
 
 void SetTextTyper(TextTyper* service) {
-    g_override = service;
+    g_typer.Install(service);
 }
 
 }  // namespace z310
