@@ -10,9 +10,9 @@
 #include "lang/own_texts.h"
 #include "macro/key_function_text.h"
 #include "model/key_caption.h"
+#include "platform/key_codes.h"
 #include "platform/launcher.h"
 #include "platform/x11/text_typer.h"
-#include "skin/key_codes.h"
 #include "widgets/control_factory.h"
 
 namespace z310 {

@@ -6,12 +6,12 @@
 #include "app/keyboard_pages.h"
 #include "app/keyboard_pages_look.h"
 #include "app/main_window.h"
-#include "app/registry.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "model/key_caption.h"
 #include "model/performance.h"
 #include "model/profile_store.h"
+#include "shell/registry.h"
 #include "skin/skin_button.h"
 
 namespace z310 {

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/main_window.h"
-#include "app/shell_state.h"
 #include "base/plain_message.h"
 #include "base/wait.h"
 #include "platform/end_signals.h"
@@ -13,6 +12,7 @@
 #include "platform/session_kind.h"
 #include "platform/x11/display_loss.h"
 #include "platform/x11/held_keys.h"
+#include "shell/shell_state.h"
 
 namespace {
 void MessageBoxHandler(const QString& text) {

@@ -12,10 +12,6 @@
 
 #include "app/key_function_menu.h"
 #include "app/keyboard_pages.h"
-#include "app/program_switch.h"
-#include "app/registry.h"
-#include "app/shell_state.h"
-#include "app/startup.h"
 #include "base/clock.h"
 #include "base/folders.h"
 #include "base/plain_message.h"
@@ -29,10 +25,15 @@
 #include "lang/language.h"
 #include "lang/own_texts.h"
 #include "macro/key_function_text.h"
-#include "macro/setup_window.h"
+#include "macro/macro_store.h"
+#include "macro_ui/setup_window.h"
 #include "model/light_sync.h"
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
+#include "shell/program_switch.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
 #include "skin/skin.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_menu.h"
@@ -42,6 +43,7 @@
 #include "widgets/balloon_hint.h"
 #include "widgets/control_factory.h"
 #include "widgets/hint_dialog.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -51,6 +53,25 @@ constexpr int kDestroyWaitMs = 5000;
 // Longer than the flasher's worst case: five passes and two 30 s waits for the restart.
 constexpr int kFlashHoldMs = 120000;
 constexpr int kBusyPollMs = 50;
+
+// The shell's controls, menus and message dialog, as the windows reach them.
+class ShellWidgets final : public Widgets {
+public:
+    explicit ShellWidgets(TForm1& form) : form_(form) {}
+    ControlFactory& Controls() override { return form_.Factory(); }
+    QString SkinFolder() const override { return z310::SkinFolder(); }
+    void ShowMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
+                  const std::function<void(int)>& onChoice) override {
+        form_.ShowButtonMenu(menu, skin, element, onChoice, false);
+    }
+    bool Ask(const QString& skinFile, const QString& message, const QString& title) override {
+        return form_.HintDialog().ShowHintDialog(skinFile, message, title, QString()) ==
+               TFormHint::kResultOk;
+    }
+
+private:
+    TForm1& form_;
+};
 
 QIcon LoadIcon(const QString& file) {
     if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0) return QIcon();
@@ -62,8 +83,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
 
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
-    Registry().SetKeyboardUi(nullptr);
-    SetSkinBalloonHint(nullptr);
+    DetachWindows();
 }
 
 bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
@@ -75,9 +95,10 @@ bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {
     BuildTray();
     BuildLanguageMenu();
     hint_ = std::make_unique<TFormHint>(this);
-    updateHost_ = MakeUpdateHost(*this);
-    update_ = std::make_unique<TFormUpdate>(*updateHost_, this, SkinFolder());
     factory_ = std::make_unique<ControlFactory>(this);
+    widgets_ = std::make_unique<ShellWidgets>(*this);
+    updateHost_ = MakeUpdateHost(*this);
+    update_ = std::make_unique<TFormUpdate>(*updateHost_, *widgets_, this);
     balloon_ = std::make_unique<BalloonHint>();
     SetSkinBalloonHint(balloon_.get());
     HideOverlayControls(this);
@@ -178,30 +199,9 @@ bool TForm1::CoreStart() {
 }
 
 void TForm1::InstallSetupDialog() {
-    SetupServices services;
-    services.createEdit = [this](QWidget* owner, bool digitsOnly,
-                                 SetupServices::EditChange onChange) -> QLineEdit* {
-        TCenterEdit* edit = nullptr;
-        const bool made =
-            digitsOnly ? factory_->CreateNumberEdit(edit, false, owner, std::move(onChange))
-                       : factory_->CreateCentredEdit(edit, false, owner, std::move(onChange));
-        return made ? edit : nullptr;
-    };
-    services.placeOnElement = [this](TSkin* skin, const QString& element, QWidget* control,
-                                     bool focus) {
-        return factory_->PlaceOnElement(skin, element, control, focus);
-    };
-    services.showMenu = [this](QMenu& menu, TSkin& skin, const TSkinButton& element,
-                               const std::function<void(int)>& onChoice) {
-        ShowButtonMenu(menu, skin, element, onChoice, false);
-    };
-    services.ask = [this](const QString& skinFile, const QString& message) {
-        return hint_->ShowHintDialog(skinFile, message, LanguageText(kTextMacroManager),
-                                     QString()) == TFormHint::kResultOk;
-    };
-    services.skinFolder = SkinFolder();
     SetScrollBarPicture(SkinFolder() + QStringLiteral("ScrollBar.bmp"));
-    setup_ = std::make_unique<TFormSetup>(this, std::move(services));
+    setup_ = std::make_unique<TFormSetup>(this, *widgets_);
+    SetMacroListView(&setup_->ListView());
     keyMenu_->SetSetupDialog([this](const QString& skinFile, int mode, MacroRecord& working) {
         IncrementModalWindows();
         const int result = setup_->RunSetupDialog(skinFile, mode, working);
@@ -381,6 +381,13 @@ void TForm1::TellLedConditions() {
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->LedConditionsChanged();
 }
 
+void TForm1::DetachWindows() {
+    Registry().SetView(nullptr);
+    Registry().SetKeyboardUi(nullptr);
+    SetMacroListView(nullptr);
+    SetSkinBalloonHint(nullptr);
+}
+
 void TForm1::EndWithoutDisplay() {
     if (destroyed_) return;
     DetachFromEventLoop();
@@ -389,8 +396,7 @@ void TForm1::EndWithoutDisplay() {
     SetAppTerminating(true);
     destroyed_ = true;
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
-    Registry().SetView(nullptr);
-    Registry().SetKeyboardUi(nullptr);
+    DetachWindows();
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();
@@ -405,9 +411,7 @@ void TForm1::FormDestroy() {
     mainSkin_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     StopProgramSwitch();
-    Registry().SetView(nullptr);
-    Registry().SetKeyboardUi(nullptr);
-    SetSkinBalloonHint(nullptr);
+    DetachWindows();
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();

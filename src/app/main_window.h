@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/key_function_menu.h"
-#include "app/shell_view.h"
 #include "base/clock.h"
+#include "shell/shell_view.h"
 
 class QAction;
 class QLineEdit;
@@ -35,6 +35,7 @@ struct FileRequest;
 struct ProfileBlock;
 class TFormUpdate;
 class UpdateHost;
+class Widgets;
 class TSkin;
 class TSkinButton;
 
@@ -81,6 +82,7 @@ public:
     // The game-profile editor on the current device: the chosen profile, -1 when cancelled.
     int OpenProfileManager(bool show, const QRect& placement);
     ControlFactory& Factory() const { return *factory_; }
+    Widgets& SharedWidgets() const { return *widgets_; }
     KeyFunctionMenu& KeyMenu() const { return *keyMenu_; }
     KeyboardPages& Pages() const { return *keyboardPages_; }
     TFormUpdate* UpdateWindow() const { return update_.get(); }
@@ -143,6 +145,9 @@ private:
     static void NotAvailable(const QString& what);
     // The shortcut, fire and macro windows behind the key-function menu.
     void InstallSetupDialog();
+    // Takes back every observer the shell gave the registry and the stores; nothing below
+    // the windows may call them afterwards.
+    void DetachWindows();
     // A file dialog for the current device's profile files; title is a text index.
     static FileRequest ProfileFileRequest(const TClassDevice5294& d, bool save, int title);
 
@@ -193,6 +198,8 @@ private:
     TSkinButton* clickedElement_ = nullptr;
     std::unique_ptr<TSkin> mainSkin_;
     std::unique_ptr<ControlFactory> factory_;
+    // What every window of the shell reaches the shared controls through.
+    std::unique_ptr<Widgets> widgets_;
     std::unique_ptr<BalloonHint> balloon_;
     std::unique_ptr<KeyFunctionMenu> keyMenu_;
     KeyActionLimits keyActionLimits_;

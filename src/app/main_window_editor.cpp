@@ -3,9 +3,6 @@
 
 #include "app/key_function_menu.h"
 #include "app/main_window.h"
-#include "app/profile_transfer.h"
-#include "app/program_switch.h"
-#include "app/registry.h"
 #include "base/folders.h"
 #include "base/plain_message.h"
 #include "device/class_device5294.h"
@@ -15,6 +12,9 @@
 #include "lang/own_texts.h"
 #include "model/light_sync.h"
 #include "model/profile_store.h"
+#include "shell/profile_transfer.h"
+#include "shell/program_switch.h"
+#include "shell/registry.h"
 #include "skin/file_dialog.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
@@ -50,8 +50,8 @@ void StoreBlock(TClassDevice& d, const ProfileBlock& block) {
 }  // namespace
 
 void TForm1::CreateEditorForms() {
-    entryForm_ = std::make_unique<TFormEntry>(*factory_, this);
-    profileForm_ = std::make_unique<TFormProfiles>(*factory_, this);
+    entryForm_ = std::make_unique<TFormEntry>(*widgets_, this);
+    profileForm_ = std::make_unique<TFormProfiles>(*widgets_, this);
     keyMenu_->SetEntryDialog([this](const QString& skinFile, const QString& title, int hint,
                                     int secondHint, QString& text) {
         return RunEntryDialog(*entryForm_, skinFile, title, hint, secondHint, text);
@@ -65,7 +65,7 @@ void TForm1::CreateEditorForms() {
     host.importProfile = [this](int profile) { ChooseProfileFile(profile, true); };
     host.exportProfile = [this](int profile) { ChooseProfileFile(profile, false); };
     profileForm_->SetHost(std::move(host));
-    lightSyncForm_ = std::make_unique<TFormLightSync>(*factory_, this);
+    lightSyncForm_ = std::make_unique<TFormLightSync>(*widgets_, this);
     lightSyncForm_->SetSend([](const uint8_t* record, int mode, int flag, int kindBit) {
         Registry().SendLightSync(record, mode, flag, kindBit);
     });

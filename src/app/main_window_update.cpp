@@ -3,8 +3,6 @@
 #include <QLineEdit>
 
 #include "app/main_window.h"
-#include "app/program_switch.h"
-#include "app/registry.h"
 #include "base/text.h"
 #include "device/class_device5294.h"
 #include "device/firmware_carried.h"
@@ -13,6 +11,8 @@
 #include "device/status_target.h"
 #include "lang/language.h"
 #include "platform/instance_channel.h"
+#include "shell/program_switch.h"
+#include "shell/registry.h"
 #include "skin/skin.h"
 #include "update/update_host.h"
 #include "update/update_window.h"
@@ -73,9 +73,6 @@ public:
     void ModalClosed() override {
         if (ProgramSwitch* s = form_.AutoSwitch()) s->SetShellHookActive(true, false);
         DecrementModalWindows();
-    }
-    void PlaceEdit(TSkin* skin, const QString& element, QLineEdit* edit) override {
-        form_.Factory().PlaceOnElement(skin, element, edit, true);
     }
 
 private:

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/profile_transfer.h"
-#include "app/registry.h"
-#include "app/shell_state.h"
-#include "app/startup.h"
 #include "base/folders.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -29,6 +25,10 @@
 #include "platform/hid_transport.h"
 #include "platform/instance_channel.h"
 #include "platform/x11/repeat_rate.h"
+#include "shell/profile_transfer.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
 
 namespace z310::ctl {
 

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "base/folders.h"
 #include "lang/language.h"
 #include "skin/file_dialog.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
 #include "widgets/control_factory.h"
 #include "widgets/hint_dialog.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -46,10 +46,9 @@ QStringList ProgramChooserFilters() {
     return {QStringLiteral("Programs (*)"), QStringLiteral("EXE (*.exe *.EXE)")};
 }
 
-TFormEdit::TFormEdit(ControlFactory& factory, QWidget* parent)
+TFormEdit::TFormEdit(Widgets& widgets, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      factory_(factory),
-      skinFolder_(z310::SkinFolder()),
+      widgets_(widgets),
       image_(new TSkinImage(this)),
       nameEdit_(new PlainEdit(this)),
       exeEdit_(new PlainEdit(this)) {
@@ -60,6 +59,10 @@ TFormEdit::TFormEdit(ControlFactory& factory, QWidget* parent)
 
 TFormEdit::~TFormEdit() = default;
 
+ControlFactory& TFormEdit::Factory() const {
+    return widgets_.Controls();
+}
+
 void TFormEdit::SetUiFont(const QString& face, int charset) {
     fontFace_ = face;
     charset_ = charset;
@@ -69,7 +72,7 @@ bool TFormEdit::LoadSkin(const QString& file) {
     HideOverlayControls(this);
     DestroySkin(skin_);
     skin_ = CreateSkinOnImage(
-        skinFolder_, file, this, image_,
+        widgets_.SkinFolder(), file, this, image_,
         [this](TSkin*, TSkinButton* element) { OnSkinClick(element); }, 0, 0);
     if (skin_ && !fontFace_.isEmpty()) skin_->SetSkinFont(fontFace_, charset_, false);
     return skin_ != nullptr;
@@ -103,7 +106,7 @@ void TFormEdit::SetLabel(const char* element, const QString& text, int align, in
 void TFormEdit::PlaceEdits() {
     for (const auto& [host, edit] : {std::pair{kNameHost, nameEdit_}, {kExeHost, exeEdit_}}) {
         skin_->SetText(host, QString());
-        if (factory_.PlaceOnElement(skin_.get(), host, edit, false)) edit->show();
+        if (widgets_.PlaceOnElement(skin_.get(), host, edit, false)) edit->show();
     }
 }
 

@@ -9,6 +9,7 @@
 namespace z310 {
 
 class ControlFactory;
+class Widgets;
 class TSkin;
 class TSkinButton;
 class TSkinImage;
@@ -19,11 +20,9 @@ class TFormEdit : public QDialog {
 public:
     enum : int { kResultOk = 1, kResultCancel = 2 };
 
-    TFormEdit(ControlFactory& factory, QWidget* parent);
+    TFormEdit(Widgets& widgets, QWidget* parent);
     ~TFormEdit() override;
 
-    void SetSkinFolder(const QString& folder) { skinFolder_ = folder; }
-    const QString& SkinFolder() const { return skinFolder_; }
     void SetUiFont(const QString& face, int charset);
 
     TSkin* Skin() const { return skin_.get(); }
@@ -39,7 +38,7 @@ public:
     std::function<QString(const QString& start)> programChooser;
 
 protected:
-    ControlFactory& Factory() const { return factory_; }
+    ControlFactory& Factory() const;
     void AutoSwitch(bool on) const {
         if (autoSwitch_) autoSwitch_(on);
     }
@@ -71,8 +70,7 @@ private:
     void ChooseProgram();
     void reject() override;
 
-    ControlFactory& factory_;
-    QString skinFolder_;
+    Widgets& widgets_;
     QString fontFace_;
     int charset_ = 1;
     TSkinImage* image_ = nullptr;

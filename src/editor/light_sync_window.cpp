@@ -84,8 +84,8 @@ QString HexText(uint32_t colour) {
 
 }  // namespace
 
-TFormLightSync::TFormLightSync(ControlFactory& factory, QWidget* parent)
-    : TFormEdit(factory, parent) {
+TFormLightSync::TFormLightSync(Widgets& widgets, QWidget* parent) : TFormEdit(widgets, parent) {
+    ControlFactory& factory = Factory();
     factory.CreateColourPicker(
         picker_, [this](QWidget* sender) { OnPickerColour(sender); }, this,
         [this](QLineEdit* edit) { OnChannelEdit(edit); });

@@ -21,7 +21,7 @@ public:
     // Hands a record (nullptr: none) to the devices: mode, flag, kind bit (< 0: all kinds).
     using Send = std::function<void(const uint8_t* record, int mode, int flag, int kindBit)>;
 
-    TFormLightSync(ControlFactory& factory, QWidget* parent);
+    TFormLightSync(Widgets& widgets, QWidget* parent);
     ~TFormLightSync() override;
 
     void SetSend(Send send) { send_ = std::move(send); }

@@ -60,8 +60,7 @@ void ProfileBlock::SetPath(int profile, const QString& path) {
     if (ValidProfile(profile)) paths[static_cast<size_t>(profile)] = path.left(kPathChars);
 }
 
-TFormProfiles::TFormProfiles(ControlFactory& factory, QWidget* parent)
-    : TFormEdit(factory, parent) {
+TFormProfiles::TFormProfiles(Widgets& widgets, QWidget* parent) : TFormEdit(widgets, parent) {
     NameEdit()->installEventFilter(this);
     ExeEdit()->installEventFilter(this);
 }

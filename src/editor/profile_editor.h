@@ -37,7 +37,7 @@ struct ProfileEditorHost {
 
 class TFormProfiles final : public TFormEdit {
 public:
-    TFormProfiles(ControlFactory& factory, QWidget* parent);
+    TFormProfiles(Widgets& widgets, QWidget* parent);
     ~TFormProfiles() override;
 
     void SetHost(ProfileEditorHost host) { host_ = std::move(host); }

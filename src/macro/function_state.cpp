@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "lang/language.h"
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
 
 namespace z310 {
 

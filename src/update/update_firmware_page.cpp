@@ -12,6 +12,7 @@
 #include "update/update_host.h"
 #include "update/update_look.h"
 #include "update/update_window.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -76,7 +77,7 @@ void TFormUpdate::ShowUpdatePage(Page page) {
     editLocalFirmwareName_->clear();
     editLocalFirmwareName_->deselect();
     editLocalFirmwareName_->setCursorPosition(0);
-    host_.PlaceEdit(skin, kFileName, editLocalFirmwareName_);
+    widgets_.PlaceOnElement(skin, kFileName, editLocalFirmwareName_, true);
 }
 
 void TFormUpdate::SetFirmwareButtonsEnabled(bool enabled) {

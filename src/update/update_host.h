@@ -31,8 +31,6 @@ public:
     // A modal window of the shell opens or closes over the main window.
     virtual void ModalOpened(QWidget* window) = 0;
     virtual void ModalClosed() = 0;
-    // Lays edit over element of skin with the element's text and background colours.
-    virtual void PlaceEdit(TSkin* skin, const QString& element, QLineEdit* edit) = 0;
 };
 
 }  // namespace z310

@@ -16,6 +16,7 @@
 #include "skin/skin_image.h"
 #include "update/update_host.h"
 #include "update/update_look.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -42,10 +43,10 @@ constexpr const char* kActionNames[] = {"Update", "Cancel", "Exit", "Close"};
 
 }  // namespace
 
-TFormUpdate::TFormUpdate(UpdateHost& host, QWidget* parent, QString skinFolder)
+TFormUpdate::TFormUpdate(UpdateHost& host, Widgets& widgets, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       host_(host),
-      skinFolder_(std::move(skinFolder)),
+      widgets_(widgets),
       listImage_(new TSkinImage(this)),
       firmwareImage_(new TSkinImage(this)),
       editLocalFirmwareName_(new QLineEdit(this)),
@@ -107,11 +108,12 @@ int TFormUpdate::OpenUpdateWindow(bool fromUpdateButton) {
     DestroySkin(listPage_);
     DestroySkin(firmwarePage_);
     const auto onClick = [this](TSkin* skin, TSkinButton* b) { OnSkinClick(skin, b); };
-    listPage_ = CreateSkinOnImage(skinFolder_, QStringLiteral("skin_update_hint.ini"), this,
-                                  listImage_, onClick, 0, 0);
+    listPage_ = CreateSkinOnImage(widgets_.SkinFolder(), QStringLiteral("skin_update_hint.ini"),
+                                  this, listImage_, onClick, 0, 0);
     if (listPage_)
-        firmwarePage_ = CreateSkinOnImage(skinFolder_, QStringLiteral("skin_update_exe.ini"), this,
-                                          firmwareImage_, onClick, 0, 0);
+        firmwarePage_ =
+            CreateSkinOnImage(widgets_.SkinFolder(), QStringLiteral("skin_update_exe.ini"), this,
+                              firmwareImage_, onClick, 0, 0);
     int result = kResultClosed;
     if (listPage_ && firmwarePage_) {
         firmwarePageShown_ = fromUpdateButton;

@@ -16,6 +16,7 @@ class TSkin;
 class TSkinButton;
 class TSkinImage;
 class UpdateHost;
+class Widgets;
 
 // The update window (TFormUpdate): counts the connected devices whose firmware is older
 // than the image the program carries, lists them on its list page and flashes the ticked
@@ -27,7 +28,7 @@ public:
     static constexpr int kRows = 10;
     static constexpr int kStartDelayMs = 100;
 
-    TFormUpdate(UpdateHost& host, QWidget* parent, QString skinFolder);
+    TFormUpdate(UpdateHost& host, Widgets& widgets, QWidget* parent);
     ~TFormUpdate() override;
 
     // Marks the devices that need an update and tells the main window their count; false
@@ -77,7 +78,7 @@ private:
     void reject() override;
 
     UpdateHost& host_;
-    QString skinFolder_;
+    Widgets& widgets_;
     QString fontFace_;
     int charset_ = 1;
     bool fromUpdateButton_ = false;

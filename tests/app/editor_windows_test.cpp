@@ -3,13 +3,13 @@
 #include <QtTest/QTest>
 
 #include "../skin/skin_fixture.h"
-#include "app/registry.h"
 #include "device/class_device.h"
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
 #include "lang/language.h"
 #include "model/light_sync.h"
 #include "program_fixture.h"
+#include "shell/registry.h"
 
 namespace z310 {
 namespace {

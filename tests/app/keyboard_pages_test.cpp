@@ -10,7 +10,6 @@
 
 #include "app/key_function_menu.h"
 #include "app/keyboard_picture.h"
-#include "app/startup.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "model/backlight.h"
@@ -19,6 +18,7 @@
 #include "model/profile_store.h"
 #include "platform/x11/repeat_rate.h"
 #include "program_fixture.h"
+#include "shell/startup.h"
 #include "sim/keyboard_firmware.h"
 #include "skin/skin_button.h"
 

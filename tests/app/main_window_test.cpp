@@ -13,9 +13,6 @@
 #include <utility>
 
 #include "../support/test_env.h"
-#include "app/profile_transfer.h"
-#include "app/registry.h"
-#include "app/shell_state.h"
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/wait.h"
@@ -23,6 +20,9 @@
 #include "lang/language.h"
 #include "platform/instance_channel.h"
 #include "program_fixture.h"
+#include "shell/profile_transfer.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "widgets/balloon_hint.h"

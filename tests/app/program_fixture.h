@@ -7,11 +7,11 @@
 
 #include "../support/test_env.h"
 #include "app/main_window.h"
-#include "app/registry.h"
-#include "app/shell_state.h"
 #include "base/paths.h"
 #include "base/wait.h"
 #include "platform/instance_channel.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 

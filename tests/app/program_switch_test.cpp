@@ -1,13 +1,13 @@
-#include "app/program_switch.h"
+#include "shell/program_switch.h"
 
 #include <unistd.h>
 
 #include <QCoreApplication>
 
-#include "app/registry.h"
-#include "app/shell_state.h"
 #include "device/class_device.h"
 #include "program_fixture.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
 
 namespace z310 {
 namespace {

@@ -173,9 +173,14 @@ TEST_F(CtlTest, ListAndInfo) {
     EXPECT_TRUE(r.out.contains("rollover\tFull Key\n"));
     EXPECT_TRUE(r.out.contains("key 4\tButton off (type 7, function 0x4d)\n"));
     // Without an X display (a Wayland session without X11) games cannot be seen starting.
+    // Nor does the tool need a platform plugin of Qt's windows.
     extraEnv_.insert("DISPLAY", "");
-    EXPECT_TRUE(Sim({"info"}).out.contains("automatic switching\tunavailable"));
+    extraEnv_.insert("QT_QPA_PLATFORM", "no-such-platform");
+    r = Sim({"info"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("automatic switching\tunavailable"));
     extraEnv_.remove("DISPLAY");
+    extraEnv_.remove("QT_QPA_PLATFORM");
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(test::ReadAll(Config() + QString("Default%1.Z310").arg(n)).size(), 11753);
 }

@@ -8,6 +8,7 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "../widgets/plain_widgets.h"
 #include "editor/edit_form.h"
 #include "lang/language.h"
 #include "skin/skin.h"
@@ -22,8 +23,7 @@ class EditorTest : public ::testing::Test {
 protected:
     EditorTest() : main_(QPoint(60, 60)) {
         SetActiveTable(kLanguageEnglish);
-        form_ = std::make_unique<Form>(factory_, main_.Widget());
-        form_->SetSkinFolder(BuiltProgramFolder() + "skins/");
+        form_ = std::make_unique<Form>(widgets_, main_.Widget());
     }
     ~EditorTest() override { SetActiveTable(-1); }
 
@@ -61,7 +61,7 @@ protected:
 
     FakeClockScope clock_;
     OwnerWindow main_;
-    ControlFactory factory_{main_.Widget()};
+    PlainWidgets widgets_{main_.Widget()};
     std::unique_ptr<Form> form_;
     int modalInside_ = -1;
     bool ranInside_ = false;

@@ -103,7 +103,7 @@ class EntryFromKeyMenuTest : public EntryDialogTest {
 protected:
     void SetUp() override {
         for (int p = 0; p < kProfileCount; ++p) BuildDefaultRecord(TheProfileStore()[size_t(p)], p);
-        ASSERT_TRUE(menu_.Build(factory_, main_.Widget()));
+        ASSERT_TRUE(menu_.Build(widgets_.Controls(), main_.Widget()));
         menu_.SetEntryDialog([this](const QString& skin, const QString& title, int hint,
                                     int secondHint, QString& text) {
             return RunEntryDialog(*form_, skin, title, hint, secondHint, text);

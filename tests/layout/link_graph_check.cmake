@@ -3,9 +3,7 @@
 #   cmake -DGRAPH=links.dot -P link_graph_check.cmake
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -P link_graph_check.cmake
 # The second form configures the sources afresh in WORK_DIR and writes the graph there, so
-# the build tree under test is left as it is. -DSTILL_WIDGETS="a;b" names targets below the
-# windows that are known to reach Qt Widgets still: they are reported, not counted, and one
-# that no longer reaches them is a fault until it is taken off the list, which only shrinks.
+# the build tree under test is left as it is.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -123,13 +121,7 @@ if("z310ctl" IN_LIST nodes)
 endif()
 foreach(target IN LISTS checked)
   reaches_widgets(${target} path)
-  if(target IN_LIST STILL_WIDGETS)
-    if(path)
-      message(NOTICE "still to move off Qt Widgets: ${path}")
-    else()
-      list(APPEND faults "no longer reaches Qt Widgets, take it off the list: ${target}")
-    endif()
-  elseif(path)
+  if(path)
     list(APPEND faults "Qt Widgets below the windows: ${path}")
   endif()
 endforeach()

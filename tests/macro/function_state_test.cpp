@@ -4,7 +4,7 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
 
 namespace z310 {
 namespace {

@@ -6,7 +6,7 @@
 #include "lang/language.h"
 #include "macro/key_function_text.h"
 #include "model/key_catalogue.h"
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
 
 namespace z310 {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "../app/program_fixture.h"
 #include "app/keyboard_pages.h"
-#include "app/startup.h"
 #include "device/class_device5294.h"
 #include "device/hid_link.h"
 #include "device/keyboard_protocol.h"
 #include "file_checks.h"
 #include "platform/x11/repeat_rate.h"
+#include "shell/startup.h"
 #include "sim/keyboard_firmware.h"
 #include "sim/sim_transport.h"
 

@@ -11,6 +11,7 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "../widgets/plain_widgets.h"
 #include "device/class_device.h"
 #include "lang/language.h"
 #include "sim/sim_transport.h"
@@ -72,7 +73,6 @@ public:
     QRect Bounds() const override { return QRect(100, 100, 800, 600); }
     void ModalOpened(QWidget*) override { ++modal; }
     void ModalClosed() override { --modal; }
-    void PlaceEdit(TSkin*, const QString&, QLineEdit* edit) override { edit->show(); }
 
     std::vector<TClassDevice*> devices;
     int current = 0;
@@ -87,8 +87,7 @@ class UpdateWindowTest : public ::testing::Test {
 protected:
     UpdateWindowTest() {
         SetActiveTable(kLanguageEnglish);
-        window_ = std::make_unique<TFormUpdate>(host_, owner_.Widget(),
-                                                test::BuiltProgramFolder() + "skins/");
+        window_ = std::make_unique<TFormUpdate>(host_, widgets_, owner_.Widget());
         host_.window = window_.get();
     }
     ~UpdateWindowTest() override { SetActiveTable(-1); }
@@ -147,6 +146,7 @@ protected:
     sim::SimTransport transport_;
     std::vector<std::unique_ptr<FakeDevice>> devices_;
     FakeHost host_;
+    test::PlainWidgets widgets_{owner_.Widget()};
     std::unique_ptr<TFormUpdate> window_;
 };
 
@@ -367,7 +367,9 @@ TEST_F(UpdateWindowTest, FirmwarePageComesUpEmptyEachTime) {
 
 TEST_F(UpdateWindowTest, MissingSkinGivesTwoWithoutShowing) {
     QTemporaryDir empty;
-    TFormUpdate broken(host_, owner_.Widget(), empty.path() + "/");
+    test::PlainWidgets widgets;
+    widgets.skinFolder = empty.path() + "/";
+    TFormUpdate broken(host_, widgets, owner_.Widget());
     EXPECT_EQ(broken.OpenUpdateWindow(false), TFormUpdate::kResultClosed);
     EXPECT_EQ(host_.modal, 0);
 }

@@ -1,4 +1,4 @@
-#include "macro/setup_window.h"
+#include "macro_ui/setup_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,10 +7,11 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "macro/macro_lists.h"
-#include "skin/key_codes.h"
+#include "macro_ui/macro_lists.h"
+#include "platform/key_codes.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -45,20 +46,18 @@ int ClampEditNumber(QLineEdit* edit, int minimum, int maximum) {
     return value;
 }
 
-TFormSetup::TFormSetup(QWidget* placement, SetupServices services)
+TFormSetup::TFormSetup(QWidget* placement, Widgets& widgets)
     : QDialog(placement, Qt::Dialog | Qt::FramelessWindowHint),
       placement_(placement),
-      services_(std::move(services)),
+      widgets_(widgets),
       image_(new TSkinImage(this)) {
     image_->move(0, 0);
     CreateControls();
     CreateMacroControls();
     NewMacroRecord(insertSettings_);
-    SetMacroListView(this);
 }
 
 TFormSetup::~TFormSetup() {
-    SetMacroListView(nullptr);
     SetKeyboardCapture(false);
 }
 
@@ -71,11 +70,10 @@ MacroRecord& TFormSetup::Working() {
 }
 
 void TFormSetup::CreateControls() {
-    if (!services_.createEdit) return;
-    keyEdit_ = services_.createEdit(this, false, {});
-    speedEdit_ = services_.createEdit(
+    keyEdit_ = widgets_.CreateEdit(this, false, {});
+    speedEdit_ = widgets_.CreateEdit(
         this, true, [](QLineEdit* e) { ClampEditNumber(e, 1, FunctionState::kMaxValue); });
-    timesEdit_ = services_.createEdit(
+    timesEdit_ = widgets_.CreateEdit(
         this, true, [](QLineEdit* e) { ClampEditNumber(e, 0, FunctionState::kMaxValue); });
     if (keyEdit_) {
         // The captured key is the only way in; no caret, no context menu.
@@ -110,7 +108,7 @@ int TFormSetup::RunSetupDialog(const QString& skinFile, int mode, MacroRecord& r
     DestroySkin(skin_);
     for (auto& page : insertSkins_) DestroySkin(page);
     skin_ = CreateSkinOnImage(
-        services_.skinFolder, skinFile, this, image_,
+        widgets_.SkinFolder(), skinFile, this, image_,
         [this](TSkin* skin, TSkinButton* element) { OnSkinClick(skin, element); }, 0, 0);
     int result = kResultCancel;
     bool show = skin_ != nullptr;

@@ -1,10 +1,10 @@
-#include "app/profile_transfer.h"
+#include "shell/profile_transfer.h"
 
-#include "app/registry.h"
 #include "device/class_device.h"
 #include "macro/macro_record.h"
 #include "macro/macro_store.h"
 #include "model/profile_store.h"
+#include "shell/registry.h"
 
 namespace z310 {
 

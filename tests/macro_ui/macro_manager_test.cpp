@@ -15,14 +15,14 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "../widgets/plain_widgets.h"
 #include "base/plain_message.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
 #include "macro/macro_format.h"
-#include "macro/macro_lists.h"
-#include "macro/setup_window.h"
-#include "setup_services.h"
-#include "skin/key_codes.h"
+#include "macro_ui/macro_lists.h"
+#include "macro_ui/setup_window.h"
+#include "platform/key_codes.h"
 #include "skin/skin.h"
 
 namespace z310 {
@@ -54,7 +54,10 @@ std::vector<uint16_t> Events(const MacroRecord& r) {
 
 class MacroManagerTest : public ::testing::Test {
 protected:
-    MacroManagerTest() : window_(nullptr, Services()) {
+    MacroManagerTest() : window_(nullptr, widgets_) {
+        widgets_.answer = true;
+        window_.macroFileChooser = [this](bool, const QString&) { return chosenFile_; };
+        SetMacroListView(&window_.ListView());
         SetActiveTable(kLanguageEnglish);
         SetPlainMessageHandler(&KeepPlainMessage);
         g_plainMessages.clear();
@@ -64,19 +67,11 @@ protected:
         b_ = KeyFromX11Keycode(kX11KeyB);
     }
     ~MacroManagerTest() override {
+        SetMacroListView(nullptr);
         SetPlainMessageHandler(nullptr);
         SetActiveTable(-1);
     }
 
-    SetupServices Services() {
-        SetupServices s = test::PlainSetupServices(&menuChoice_);
-        s.ask = [this](const QString&, const QString& message) {
-            asked_ << message;
-            return answer_;
-        };
-        s.chooseMacroFile = [this](bool, const QString&) { return chosenFile_; };
-        return s;
-    }
     void Store(std::initializer_list<MacroRecord> macros) {
         MacroStoreImage& s = TheMacroStore();
         for (const MacroRecord& m : macros) {
@@ -132,9 +127,7 @@ protected:
 
     test::ProgramFolderScope folder_;
     test::FakeClockScope clock_;
-    int menuChoice_ = 0;
-    bool answer_ = true;
-    QStringList asked_;
+    test::PlainWidgets widgets_;
     QString chosenFile_;
     bool inside_ = false;
     NamedKeyCode a_, b_;
@@ -287,9 +280,11 @@ TEST_F(MacroManagerTest, HostedEditsStandOnTheirPictures) {
         ASSERT_TRUE(QFile::remove(skins.filePath(p.file)));
         ASSERT_TRUE(picture.save(skins.filePath(p.file), "BMP"));
     }
-    SetupServices services = Services();
-    services.skinFolder = skins.path() + "/";
-    TFormSetup window(nullptr, std::move(services));
+    test::PlainWidgets widgets;
+    widgets.answer = true;
+    widgets.skinFolder = skins.path() + "/";
+    TFormSetup window(nullptr, widgets);
+    window.macroFileChooser = window_.macroFileChooser;
     Store({Macro("Alpha", {0x0004, 0x4004})});
     MacroRecord record = Macro("Alpha", {});
     std::vector<QRgb> shown;
@@ -371,19 +366,19 @@ TEST_F(MacroManagerTest, DeletingAsksFirstAndOnlySaveWritesTheFile) {
     MacroRecord record = Macro("Beta", {});
     for (const bool save : {false, true}) {
         Run(kSetupMacroManager, record, [&](TSkin& s) {
-            answer_ = false;
+            widgets_.answer = false;
             ClickElement(s, "BUTTON_Delete");
             EXPECT_EQ(TheMacroStore().Count(), 2);
-            answer_ = true;
+            widgets_.answer = true;
             ClickElement(s, "BUTTON_Delete");
             EXPECT_EQ(TheMacroStore().Count(), 1);
             EXPECT_EQ(window_.MacroList()->count(), 1);
             ClickElement(s, save ? "Ok" : "Cancel");
         });
-        EXPECT_EQ(asked_.value(0), LanguageText(141));
+        EXPECT_EQ(widgets_.asked.value(0), LanguageText(141));
         StoredFromFile(0);
         EXPECT_EQ(TheMacroStore().Count(), save ? 1 : 2);
-        asked_.clear();
+        widgets_.asked.clear();
     }
 }
 
@@ -394,7 +389,7 @@ TEST_F(MacroManagerTest, SelectionNeedsAStoredMacroAndHandsBackItsRepeatMode) {
     EXPECT_FALSE(inside_);
 
     Store({Macro("Alpha", {0xC001}), Macro("Beta", {0xC002, 0xC003})});
-    menuChoice_ = 1;
+    widgets_.menuChoice = 1;
     const int result = Run(kSetupMacroSelect, record, [&](TSkin& s) {
         ClickElement(s, "Macro Select");
         ClickElement(s, "Repeat Break");

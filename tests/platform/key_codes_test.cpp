@@ -1,4 +1,4 @@
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -22,28 +22,7 @@ class TSkin;
 class TSkinButton;
 class TSkinImage;
 class TSkinnedList;
-
-// What the setup window takes from the program around it: the overlay controls and popup
-// menus of the main window, so that every skinned window shows the same controls.
-struct SetupServices {
-    using EditChange = std::function<void(QLineEdit* edit)>;
-    // A centred edit on owner; digitsOnly drops every key but digits and control keys.
-    std::function<QLineEdit*(QWidget* owner, bool digitsOnly, EditChange onChange)> createEdit;
-    // Lays the control over the element's text area in the element's font and colours.
-    std::function<bool(TSkin* skin, const QString& element, QWidget* control, bool focus)>
-        placeOnElement;
-    // Opens the menu under the element; onChoice gets the chosen item's tag.
-    std::function<void(QMenu& menu, TSkin& skin, const TSkinButton& element,
-                       const std::function<void(int)>& onChoice)>
-        showMenu;
-    // The message dialog with this skin; true for its OK.
-    std::function<bool(const QString& skinFile, const QString& message)> ask;
-    // A .macro file to write (save) or read; empty when the user cancels. Unset: the
-    // platform's file dialogs.
-    std::function<QString(bool save, const QString& suggestedName)> chooseMacroFile;
-    // Folder the skin files are relative to.
-    QString skinFolder;
-};
+class Widgets;
 
 // Forces the edit's number into minimum..maximum by rewriting its text; an empty or
 // unreadable text becomes the minimum. The forced value.
@@ -68,8 +47,14 @@ class TFormSetup final : public QDialog, private MacroListView {
 public:
     enum : int { kResultOk = 1, kResultCancel = 2 };
 
-    TFormSetup(QWidget* placement, SetupServices services);
+    TFormSetup(QWidget* placement, Widgets& widgets);
     ~TFormSetup() override;
+
+    // A .macro file to write (save) or read; empty when the user cancels. Unset: the
+    // platform's file dialogs.
+    std::function<QString(bool save, const QString& suggestedName)> macroFileChooser;
+    // The name list the macro store keeps in step, for whoever connects the two.
+    MacroListView& ListView() { return *this; }
 
     // 1 after a successful "Ok" with record replaced by the edited one; 2 (record unchanged)
     // otherwise, and at once when the skin does not load or the mode has no dialog here.
@@ -206,7 +191,7 @@ private:
     void StoreChangedOutside() override;
 
     QPointer<QWidget> placement_;
-    SetupServices services_;
+    Widgets& widgets_;
     TSkinImage* image_ = nullptr;
     std::unique_ptr<TSkin> skin_;
     int mode_ = -1;

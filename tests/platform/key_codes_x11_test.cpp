@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/key_codes.h"
 #include "platform/x11/key_names.h"
-#include "skin/key_codes.h"
 
 namespace z310 {
 namespace {

@@ -8,9 +8,10 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "macro/macro_lists.h"
-#include "macro/setup_window.h"
+#include "macro_ui/macro_lists.h"
+#include "macro_ui/setup_window.h"
 #include "skin/skin.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -221,8 +222,9 @@ void TFormSetup::MoveRows(int direction) {
 }
 
 void TFormSetup::DeleteAllRows() {
-    if (!commands_.deleteAll || !services_.ask ||
-        !services_.ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteAll)))
+    if (!commands_.deleteAll ||
+        !widgets_.Ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteAll),
+                      LanguageText(kTextMacroManager)))
         return;
     rows_.clear();
     OnRowsChanged(-1);
@@ -239,9 +241,8 @@ void TFormSetup::SetRecording(bool on, int position) {
     if (on == recorder_.recording) return;
     if (on) {
         if (SelectedMacro() < 0) {
-            if (services_.ask)
-                services_.ask(QStringLiteral("skin_message_hint.ini"),
-                              LanguageText(kTextSelectFirst));
+            widgets_.Ask(QStringLiteral("skin_message_hint.ini"), LanguageText(kTextSelectFirst),
+                         LanguageText(kTextMacroManager));
             ShowRecordButtons();
             update();
             return;

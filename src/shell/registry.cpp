@@ -1,7 +1,5 @@
-#include "app/registry.h"
+#include "shell/registry.h"
 
-#include "app/shell_state.h"
-#include "app/shell_view.h"
 #include "base/clock.h"
 #include "base/folders.h"
 #include "base/le.h"
@@ -13,7 +11,9 @@
 #include "lang/language.h"
 #include "model/light_sync.h"
 #include "platform/hid_transport.h"
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
+#include "shell/shell_state.h"
+#include "shell/shell_view.h"
 
 namespace z310 {
 

@@ -1,14 +1,14 @@
-#include "app/startup.h"
+#include "shell/startup.h"
 
 #include <QDir>
 #include <QFile>
 #include <memory>
 
-#include "app/registry.h"
 #include "base/folders.h"
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "platform/hidapi/hidapi_transport.h"
+#include "shell/registry.h"
 #include "sim/control_pipe.h"
 #include "sim/keyboard_firmware.h"
 #include "sim/sim_transport.h"

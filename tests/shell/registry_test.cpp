@@ -1,18 +1,18 @@
-#include "app/registry.h"
+#include "shell/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "../support/sim_rig.h"
-#include "app/shell_state.h"
-#include "app/shell_view.h"
 #include "base/clock.h"
 #include "base/le.h"
 #include "base/plain_message.h"
 #include "device/class_device5294.h"
 #include "lang/language.h"
 #include "model/light_sync.h"
+#include "shell/shell_state.h"
+#include "shell/shell_view.h"
 
 namespace z310 {
 namespace {
@@ -254,7 +254,7 @@ TEST_F(RegistryTest, SwitchProfile) {
 }  // namespace
 }  // namespace z310
 
-#include "app/startup.h"
+#include "shell/startup.h"
 
 namespace z310 {
 namespace {

@@ -6,9 +6,10 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "macro/setup_window.h"
-#include "skin/key_codes.h"
+#include "macro_ui/setup_window.h"
+#include "platform/key_codes.h"
 #include "skin/skin.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -78,8 +79,7 @@ void TFormSetup::SetUpFunctionPage() {
             items[i]->setText(MenuCaptionOf(LanguageText(kFireButtonTexts[i])));
     }
     auto place = [this](const char* element, QLineEdit* edit, bool focus) {
-        if (edit && services_.placeOnElement)
-            services_.placeOnElement(skin_.get(), QLatin1String(element), edit, focus);
+        if (edit) widgets_.PlaceOnElement(skin_.get(), QLatin1String(element), edit, focus);
     };
     if (mode_ == kSetupShortcut) place("Single Key", keyEdit_, false);
     if (mode_ == kSetupKeyboardFire) place("btn", keyEdit_, false);
@@ -157,9 +157,8 @@ void TFormSetup::OnFunctionClick(TSkinButton& element) {
                     element.checked ? 1 : 0;
         return;
     }
-    if (mode_ == kSetupMouseFire && name == QLatin1String("btn") && buttonMenu_ &&
-        services_.showMenu) {
-        services_.showMenu(*buttonMenu_, *skin_, element, [this](int tag) {
+    if (mode_ == kSetupMouseFire && name == QLatin1String("btn") && buttonMenu_) {
+        widgets_.ShowMenu(*buttonMenu_, *skin_, element, [this](int tag) {
             if (tag < 0 || tag >= kFireButtonCount || !skin_) return;
             fireButton_ = tag;
             ShowFireButton();

@@ -1,6 +1,6 @@
 // The setup window in the test process: its skin elements clicked, its edits typed into and
 // its key-capture edit fed with key events as the X server delivers them.
-#include "macro/setup_window.h"
+#include "macro_ui/setup_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
+#include "../widgets/plain_widgets.h"
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "setup_services.h"
-#include "skin/key_codes.h"
+#include "platform/key_codes.h"
 #include "skin/skin.h"
 
 namespace z310 {
@@ -27,7 +27,8 @@ constexpr int kX11KeyA = 38;
 
 class SetupWindowTest : public ::testing::Test {
 protected:
-    SetupWindowTest() : window_(nullptr, test::PlainSetupServices(&menuChoice_)) {
+    SetupWindowTest() : window_(nullptr, widgets_) {
+        widgets_.menuChoice = 1;
         SetActiveTable(kLanguageEnglish);
     }
     ~SetupWindowTest() override { SetActiveTable(-1); }
@@ -66,7 +67,7 @@ protected:
     }
 
     test::FakeClockScope clock_;
-    int menuChoice_ = 1;
+    test::PlainWidgets widgets_;
     TFormSetup window_;
 };
 

@@ -6,9 +6,10 @@
 
 #include "lang/language.h"
 #include "macro/key_function_text.h"
-#include "macro/macro_lists.h"
-#include "macro/setup_window.h"
+#include "macro_ui/macro_lists.h"
+#include "macro_ui/setup_window.h"
 #include "skin/skin.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -41,7 +42,7 @@ void TFormSetup::CreateInsertSkins() {
     for (int page : {kRecordPage, kDelayPage}) {
         auto& skin = insertSkins_[page];
         skin = CreateSkin(
-            services_.skinFolder, QLatin1String(kPageFiles[page]), this,
+            widgets_.SkinFolder(), QLatin1String(kPageFiles[page]), this,
             [this](TSkin* s, TSkinButton* element) { OnInsertClick(s, element); },
             area->body.rect.left + image_->x(), area->body.rect.top + image_->y());
         if (!skin) continue;
@@ -107,8 +108,8 @@ void TFormSetup::OpenInsertPage(int mode) {
     if (fixedDelay1Edit_) fixedDelay1Edit_->hide();
     if (insertDelayEdit_) insertDelayEdit_->hide();
     QLineEdit* edit = page == kRecordPage ? fixedDelay1Edit_ : insertDelayEdit_;
-    if (edit && services_.placeOnElement) {
-        services_.placeOnElement(&skin, QStringLiteral("Edit_Fixed_Delay"), edit, false);
+    if (edit) {
+        widgets_.PlaceOnElement(&skin, QStringLiteral("Edit_Fixed_Delay"), edit, false);
         edit->raise();
     }
     ShowInsertPageControls();
@@ -128,10 +129,10 @@ void TFormSetup::CloseInsertPage() {
     skin_->SetCaptionFont(QStringLiteral("Caption Insert Option"), LanguageText(kTextPlayback),
                           kAlignLeft, kCaptionSize, kCaptionColour, kFontBold);
     skin_->SetChecked(QStringLiteral("Macro_Item_Insert"), false);
-    if (wasOpen && services_.placeOnElement) {
-        services_.placeOnElement(skin_.get(), QStringLiteral("Edit_Times"), repeatEdit_, false);
-        services_.placeOnElement(skin_.get(), QStringLiteral("Edit_Fixed_Delay"), fixedDelayEdit_,
-                                 false);
+    if (wasOpen) {
+        widgets_.PlaceOnElement(skin_.get(), QStringLiteral("Edit_Times"), repeatEdit_, false);
+        widgets_.PlaceOnElement(skin_.get(), QStringLiteral("Edit_Fixed_Delay"), fixedDelayEdit_,
+                                false);
     }
     ApplyCommandRules();
 }
@@ -143,9 +144,9 @@ void TFormSetup::OnInsertClick(TSkin*, TSkinButton* element) {
     if (name == QLatin1String("Cancel")) return InsertPageCancel();
     if (name == QLatin1String("BUTTON_Start_Record")) return StartInsertRecording();
     if (name == QLatin1String("Insert Mode Select")) {
-        if (services_.showMenu && !recorder_.recording)
-            services_.showMenu(*insertMenu_, *insertSkins_[insertPage_], *element,
-                               [this](int mode) { ChooseInsertMode(mode); });
+        if (!recorder_.recording)
+            widgets_.ShowMenu(*insertMenu_, *insertSkins_[insertPage_], *element,
+                              [this](int mode) { ChooseInsertMode(mode); });
         return;
     }
     uint8_t& options = insertSettings_.head[MacroRecord::kRecordOptions];

@@ -11,12 +11,13 @@
 #include "lang/language.h"
 #include "lang/own_texts.h"
 #include "macro/key_function_text.h"
-#include "macro/macro_lists.h"
-#include "macro/setup_window.h"
+#include "macro_ui/macro_lists.h"
+#include "macro_ui/setup_window.h"
+#include "platform/key_codes.h"
 #include "skin/file_dialog.h"
-#include "skin/key_codes.h"
 #include "skin/skin.h"
 #include "skin/skin_scroll_bar.h"
+#include "widgets/widgets.h"
 
 namespace z310 {
 
@@ -154,13 +155,11 @@ void TFormSetup::CreateMacroControls() {
     };
 
     auto numberEdit = [this](int minimum, int maximum, std::function<void(int)> onValue) {
-        QLineEdit* edit = nullptr;
-        if (services_.createEdit)
-            edit =
-                services_.createEdit(this, true, [this, minimum, maximum, onValue](QLineEdit* e) {
-                    const int value = ClampEditNumber(e, minimum, maximum);
-                    if (onValue && !filling_) onValue(value);
-                });
+        QLineEdit* edit =
+            widgets_.CreateEdit(this, true, [this, minimum, maximum, onValue](QLineEdit* e) {
+                const int value = ClampEditNumber(e, minimum, maximum);
+                if (onValue && !filling_) onValue(value);
+            });
         if (edit) edit->setContextMenuPolicy(Qt::NoContextMenu);
         return edit;
     };
@@ -180,7 +179,7 @@ void TFormSetup::CreateMacroControls() {
     insertDelayEdit_ = numberEdit(kMinFixedDelay, kMaxFixedDelay, {});
     if (insertDelayEdit_) insertDelayEdit_->setText(QStringLiteral("20"));
 
-    if (services_.createEdit) nameEdit_ = services_.createEdit(this, false, {});
+    nameEdit_ = widgets_.CreateEdit(this, false, {});
     if (nameEdit_) {
         nameEdit_->setMaxLength(MacroRecord::kMaxNameChars);
         nameEdit_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -260,7 +259,7 @@ void TFormSetup::HideMacroControls() {
 
 void TFormSetup::LayEditPicture(TSkin& skin, const char* element, const char* picture) const {
     const QString file = QLatin1String(picture);
-    skin.SetButtonPictures(QLatin1String(element), services_.skinFolder, file, file, file, file,
+    skin.SetButtonPictures(QLatin1String(element), widgets_.SkinFolder(), file, file, file, file,
                            false);
 }
 
@@ -270,8 +269,7 @@ void TFormSetup::SetUpMacroPage() {
     LayEditPicture(skin, "Edit_Times", "Macro_RepeatEdit.bmp");
     LayEditPicture(skin, "Edit_Fixed_Delay", "Macro_DelayEdit.bmp");
     auto place = [this](TSkin* s, const char* element, QWidget* control) {
-        if (control && services_.placeOnElement)
-            services_.placeOnElement(s, QLatin1String(element), control, false);
+        if (control) widgets_.PlaceOnElement(s, QLatin1String(element), control, false);
     };
     if (mode_ == kSetupMacroSelect) {
         skin.MakeCheckButtons(Names(kSelectRepeatNames, 3), kGroupLoop);
@@ -286,8 +284,8 @@ void TFormSetup::SetUpMacroPage() {
     skin.MakeCheckButton(QStringLiteral("Macro_Item_Insert"), -1, false);
     place(skin_.get(), "Edit_Times", repeatEdit_);
     place(skin_.get(), "Edit_Fixed_Delay", fixedDelayEdit_);
-    if (nameEdit_ && services_.placeOnElement)
-        services_.placeOnElement(skin_.get(), QStringLiteral("Edit_Macro_Name"), nameEdit_, false);
+    if (nameEdit_)
+        widgets_.PlaceOnElement(skin_.get(), QStringLiteral("Edit_Macro_Name"), nameEdit_, false);
     PlaceLists();
     CreateInsertSkins();
     ShowRecordButtons();
@@ -370,8 +368,8 @@ void TFormSetup::OnMacroClick(TSkinButton& element) {
             return;
         }
     if (name == QLatin1String("Macro_Select") || name == QLatin1String("Macro Select")) {
-        if (services_.showMenu && !macroMenu_->actions().isEmpty())
-            services_.showMenu(*macroMenu_, *skin_, element, [this](int index) {
+        if (!macroMenu_->actions().isEmpty())
+            widgets_.ShowMenu(*macroMenu_, *skin_, element, [this](int index) {
                 if (!skin_ || index < 0 || index >= TheMacroStore().Count()) return;
                 ShowMacroName(MacroName(TheMacroStore().records[static_cast<size_t>(index)]));
                 SelectMacro(index);
@@ -521,8 +519,9 @@ void TFormSetup::NewMacro() {
 
 void TFormSetup::DeleteSelectedMacro() {
     const int selected = SelectedMacro();
-    if (selected < 0 || !services_.ask ||
-        !services_.ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteMacro)))
+    if (selected < 0 ||
+        !widgets_.Ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteMacro),
+                      LanguageText(kTextMacroManager)))
         return;
     DeleteMacro(selected);
     RebuildMacroPopup();
@@ -554,8 +553,8 @@ void TFormSetup::CopyMacro() {
 
 QString TFormSetup::ChooseMacroFile(bool save, const QString& suggested) {
     QString path;
-    if (services_.chooseMacroFile) {
-        path = services_.chooseMacroFile(save, suggested);
+    if (macroFileChooser) {
+        path = macroFileChooser(save, suggested);
     } else {
         FileRequest request;
         request.save = save;

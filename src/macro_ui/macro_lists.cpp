@@ -1,4 +1,4 @@
-#include "macro/macro_lists.h"
+#include "macro_ui/macro_lists.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +21,7 @@ int Tint(int channel, int k) {
 }
 
 // Small drawn icons, as the list has no pictures of its own to show.
-enum Icon { kKeyboard, kMouse, kClock, kArrowDown, kArrowUp, kIconCount };
+enum Icon { kIconKeyboard, kIconMouse, kIconClock, kIconArrowDown, kIconArrowUp, kIconCount };
 
 QImage DrawIcon(Icon icon) {
     QImage image(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
@@ -30,23 +30,23 @@ QImage DrawIcon(Icon icon) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(220, 220, 220), 1.2));
     switch (icon) {
-        case kKeyboard:
+        case kIconKeyboard:
             p.drawRoundedRect(QRectF(1.5, 3.5, 11, 7), 1.5, 1.5);
             for (int x = 3; x <= 10; x += 3) p.drawPoint(QPointF(x + 0.5, 6));
             p.drawLine(QPointF(4, 8.5), QPointF(10, 8.5));
             break;
-        case kMouse:
+        case kIconMouse:
             p.drawRoundedRect(QRectF(3.5, 1.5, 7, 11), 3.5, 3.5);
             p.drawLine(QPointF(7, 1.5), QPointF(7, 5.5));
             break;
-        case kClock:
+        case kIconClock:
             p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
             p.drawLine(QPointF(7, 7), QPointF(7, 3.5));
             p.drawLine(QPointF(7, 7), QPointF(9.5, 8.5));
             break;
-        case kArrowDown:
-        case kArrowUp: {
-            const bool down = icon == kArrowDown;
+        case kIconArrowDown:
+        case kIconArrowUp: {
+            const bool down = icon == kIconArrowDown;
             p.setBrush(down ? QColor(120, 200, 120) : QColor(220, 140, 90));
             const qreal tip = down ? 12 : 2, base = down ? 6 : 8;
             const QPointF arrow[] = {
@@ -176,19 +176,19 @@ const QImage& TSkinnedList::DeviceIcon(int kind) const {
     const auto& icons = Icons();
     switch (kind) {
         case kKindKeyDown:
-        case kKindKeyUp: return icons[kKeyboard];
-        case kKindDelay: return icons[kClock];
-        default: return icons[kMouse];
+        case kKindKeyUp: return icons[kIconKeyboard];
+        case kKindDelay: return icons[kIconClock];
+        default: return icons[kIconMouse];
     }
 }
 
 const QImage& TSkinnedList::ActionIcon(int kind) const {
     const auto& icons = Icons();
     switch (kind) {
-        case kKindDelay: return icons[kClock];
+        case kKindDelay: return icons[kIconClock];
         case kKindKeyUp:
-        case kKindMouseUp: return icons[kArrowUp];
-        default: return icons[kArrowDown];
+        case kKindMouseUp: return icons[kIconArrowUp];
+        default: return icons[kIconArrowDown];
     }
 }
 
