@@ -266,7 +266,9 @@ int Diagnose(HidTransport& transport, const DiagnoseRequest& request, QTextStrea
         if (!WriteFile(request.outFile, text.toUtf8(), err)) return kExitFailed;
         out << "diagnosis written to " << request.outFile << "\n";
     }
-    if (!request.recordDir.isEmpty()) out << "recording written to " << request.recordDir << "\n";
+    // Beside the report, so that --json output stays one document.
+    if (!request.recordDir.isEmpty())
+        err << "z310ctl: recording written to " << request.recordDir << "\n";
     return code;
 }
 

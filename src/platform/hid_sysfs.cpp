@@ -27,8 +27,7 @@ const char* const kUsbInterfaceAttributes[] = {"bInterfaceNumber", "bInterfaceCl
 const char* const kHidrawAttributes[] = {"dev"};
 
 bool PersonalProperty(const QString& key) {
-    return key.contains(QLatin1String("SERIAL")) || key.contains(QLatin1String("UNIQ")) ||
-           key == QLatin1String("DEVLINKS");
+    return key.contains(QLatin1String("SERIAL")) || key == QLatin1String("DEVLINKS");
 }
 
 QString SysRelative(const char* syspath) {
@@ -55,8 +54,12 @@ SysfsDevice Describe(udev_device* dev, const char* const (&attributes)[N]) {
     for (udev_list_entry* e = udev_device_get_properties_list_entry(dev); e;
          e = udev_list_entry_get_next(e)) {
         const QString key = QString::fromLocal8Bit(udev_list_entry_get_name(e));
-        if (PersonalProperty(key)) continue;
-        d.properties.append({key, QString::fromLocal8Bit(udev_list_entry_get_value(e))});
+        // The path is the device's own line; the unit's serial number is kept out, but HID
+        // readers expect the key.
+        if (PersonalProperty(key) || key == QLatin1String("DEVPATH")) continue;
+        const bool unique = key == QLatin1String("HID_UNIQ");
+        d.properties.append(
+            {key, unique ? QString() : QString::fromLocal8Bit(udev_list_entry_get_value(e))});
     }
     for (const char* name : attributes) {
         const QByteArray value = ReadAttribute(dev, name);
