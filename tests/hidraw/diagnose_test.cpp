@@ -19,6 +19,15 @@
 #include "sim/trace_analysis.h"
 #include "wire_clock.h"
 
+// GLib names struct members "signals", which Qt defines as a keyword.
+#undef signals
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <umockdev.h>
+#include <unistd.h>
+
 namespace z310 {
 namespace {
 
@@ -258,6 +267,61 @@ TEST_F(DiagnoseHidrawTest, ConnectionSynchronisesFromTheStoredRecording) {
     }
     SetHidTransport(nullptr);
     SetRepeatRate(nullptr);
+}
+
+// The files written in umockdev's formats replay with umockdev's own handlers: the feature
+// read from the ioctl file, an output report and its answer from the script.
+TEST_F(DiagnoseHidrawTest, UmockdevReplaysItsOwnFormats) {
+    const QDir dir(RecordingsFolder());
+    std::vector<sim::TraceEvent> events = sim::ReadTrace(dir.filePath("exchanges.txt"));
+    ASSERT_GE(events.size(), 6u);
+    const auto bytes = [](const sim::TraceEvent& e) {
+        return std::vector<uint8_t>(e.bytes.begin(), e.bytes.end());
+    };
+    const auto layout = std::find_if(events.begin(), events.end(), [](const sim::TraceEvent& e) {
+        return !e.toDevice && e.kind == "get-feature" && !e.bytes.empty() && e.bytes[0] == 0x10;
+    });
+    ASSERT_NE(layout, events.end());
+    for (const char* kind : {"ioctl", "script"}) {
+        UMockdevTestbed* bed = umockdev_testbed_new();
+        GError* error = nullptr;
+        ASSERT_TRUE(umockdev_testbed_add_from_file(
+            bed, dir.filePath("device.umockdev").toUtf8().constData(), &error));
+        const bool ioctls = kind == std::string("ioctl");
+        const QByteArray file = dir.filePath(ioctls ? "hidraw.ioctl" : "hidraw.script").toUtf8();
+        const bool loaded =
+            ioctls ? umockdev_testbed_load_ioctl(bed, "/dev/hidraw0", file.constData(), &error)
+                   : umockdev_testbed_load_script(bed, "/dev/hidraw0", file.constData(), &error);
+        ASSERT_TRUE(loaded) << (error ? error->message : "");
+        const int fd = ::open("/dev/hidraw0", O_RDWR);
+        ASSERT_GE(fd, 0) << kind;
+        if (ioctls) {
+            std::vector<uint8_t> buffer(layout->bytes.size());
+            buffer[0] = 0x10;
+            EXPECT_EQ(::ioctl(fd, HIDIOCGFEATURE(buffer.size()), buffer.data()),
+                      static_cast<int>(buffer.size()));
+            EXPECT_EQ(buffer, bytes(*layout));
+        } else {
+            // The first state request and its answer.
+            const std::vector<uint8_t> request = bytes(events[0]);
+            const std::vector<uint8_t> answer = bytes(events[1]);
+            ASSERT_EQ(events[0].kind, "out");
+            ASSERT_EQ(events[1].kind, "in");
+            EXPECT_EQ(::write(fd, request.data(), request.size()),
+                      static_cast<ssize_t>(request.size()));
+            std::vector<uint8_t> reply(answer.size());
+            size_t got = 0;
+            pollfd wait{fd, POLLIN, 0};
+            while (got < reply.size() && ::poll(&wait, 1, 5000) > 0) {
+                const ssize_t n = ::read(fd, reply.data() + got, reply.size() - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            EXPECT_EQ(reply, answer);
+        }
+        ::close(fd);
+        g_object_unref(bed);
+    }
 }
 
 }  // namespace
