@@ -7,7 +7,6 @@
 #include <QSysInfo>
 #include <span>
 
-#include "base/clock.h"
 #include "base/text.h"
 #include "ctl/ctl_access.h"
 #include "ctl/ctl_commands.h"
