@@ -19,8 +19,12 @@ _z310ctl() {
     fi
 
     case $prev in
-        --program-folder | --config-folder)
+        --program-folder | --config-folder | --record)
             _filedir -d
+            return
+            ;;
+        --out)
+            _filedir
             return
             ;;
         --profile)
@@ -29,11 +33,11 @@ _z310ctl() {
             ;;
     esac
 
-    local commands="list info apply export import reset flash macros set key"
+    local commands="list info apply export import reset flash macros set key diagnose"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --program-folder | --config-folder | --profile) ((i++)) ;;
+            --program-folder | --config-folder | --profile | --out | --record) ((i++)) ;;
             -*) ;;
             *)
                 command=${words[i]}
@@ -63,6 +67,9 @@ _z310ctl() {
     case $command in
         info)
             COMPREPLY=($(compgen -W "--json" -- "$cur"))
+            ;;
+        diagnose)
+            COMPREPLY=($(compgen -W "--json --out --record" -- "$cur"))
             ;;
         set)
             local effects="trial-of-light breathe constantly-bright drip no-trace-of-snow

@@ -9,7 +9,9 @@
 #include "base/folders.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "ctl/ctl_access.h"
 #include "ctl/ctl_info.h"
+#include "ctl/diagnose.h"
 #include "device/class_device5294.h"
 #include "device/firmware_carried.h"
 #include "device/firmware_flasher.h"
@@ -34,7 +36,8 @@ namespace z310::ctl {
 
 namespace {
 
-const QStringList kDeviceCommands = {"info", "apply", "import", "reset", "flash", "set", "key"};
+const QStringList kDeviceCommands = {"info",  "apply", "import", "reset",
+                                     "flash", "set",   "key",    "diagnose"};
 
 bool ParseProfile(const QString& text, int* profile) {
     bool ok = false;
@@ -197,6 +200,8 @@ int Session::RunCommand() {
     const QString& c = options_.command;
     const bool talks = kDeviceCommands.contains(c);
     if (talks && !channel_.Acquire()) return Fail(kExitGuiRunning, HolderText());
+    // Reads only, with a connection of its own: nothing of the program's state is set up.
+    if (c == "diagnose") return RunDiagnose(options_, out_, err_);
     QDir().mkpath(ConfigFolder());
     ChooseStartLanguage();
     StartTransport(options_.simulate);
@@ -228,9 +233,7 @@ int Session::Connect() {
     Registry().HandleDeviceChange();
     if (keyboard_->IsOpen()) return kExitOk;
     if (PermissionDenied())
-        return Fail(kExitPermission,
-                    "the keyboard cannot be opened: permission denied (install "
-                    "69-corvanta-z310.rules with \"sudo cmake --install build\", then replug)");
+        return Fail(kExitPermission, "the keyboard cannot be opened: " + PermissionDeniedText());
     return Fail(kExitNoKeyboard, "no keyboard found");
 }
 
@@ -246,8 +249,7 @@ int Session::List() {
              << id.productName << "\t" << VersionText(id.version) << "\t"
              << (inBounds ? "supported" : "not supported");
         if (hid->OpenError() == HidOpenError::PermissionDenied)
-            out_ << "\tpermission denied: install the udev rule 69-corvanta-z310.rules "
-                    "(sudo cmake --install build) and plug the keyboard in again";
+            out_ << "\t" << PermissionDeniedText();
         out_ << "\n";
         ++listed;
     }
@@ -480,6 +482,11 @@ QString UsageText() {
         "  macros list              the stored macros\n"
         "  macros export NAME FILE  save a macro as a .macro file\n"
         "  macros import FILE       add a .macro file to the store\n"
+        "  diagnose [--json] [--out FILE] [--record DIR]\n"
+        "                           read what the keyboard tells about itself (interfaces,\n"
+        "                           descriptors, firmware, feature reports, memory) without\n"
+        "                           changing anything, for a bug report; --out writes it to\n"
+        "                           FILE, --record also keeps every exchange in DIR for a replay\n"
         "\n"
         "options:\n"
         "  --simulate               use the virtual keyboard (Z310_SIM_VERSION, Z310_SIM_TRACE,\n"
@@ -515,6 +522,12 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
                 error = "--profile takes a profile number 1 to 5";
                 return false;
             }
+        } else if (a == "--out" || a == "--record") {
+            if (++i >= arguments.size()) {
+                error = a + (a == "--out" ? " needs a file" : " needs a folder");
+                return false;
+            }
+            (a == "--out" ? o.outFile : o.recordDir) = arguments[i];
         } else if (a == "--program-folder") {
             if (++i >= arguments.size()) {
                 error = "--program-folder needs a folder";
@@ -541,7 +554,8 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
     o.command = rest.takeFirst();
     o.args = rest;
     static const QStringList kCommands = {"list",  "info",  "apply",  "export", "import",
-                                          "reset", "flash", "macros", "set",    "key"};
+                                          "reset", "flash", "macros", "set",    "key",
+                                          "diagnose"};
     if (!kCommands.contains(o.command)) {
         error = "unknown command " + o.command;
         return false;
@@ -550,8 +564,20 @@ bool ParseOptions(const QStringList& arguments, Options& o, QString& error) {
         error = "--yes belongs to flash";
         return false;
     }
-    if (o.json && o.command != "info") {
-        error = "--json belongs to info";
+    if (o.json && o.command != "info" && o.command != "diagnose") {
+        error = "--json belongs to info and diagnose";
+        return false;
+    }
+    if ((!o.outFile.isEmpty() || !o.recordDir.isEmpty()) && o.command != "diagnose") {
+        error = "--out and --record belong to diagnose";
+        return false;
+    }
+    if (o.command == "diagnose" && !o.args.isEmpty()) {
+        error = "diagnose takes no arguments but --json, --out and --record";
+        return false;
+    }
+    if (!o.recordDir.isEmpty() && o.simulate) {
+        error = "--record needs a real keyboard: the virtual one has no sysfs devices to record";
         return false;
     }
     if (o.profile >= 0 && o.command != "set" && o.command != "key") {

@@ -23,6 +23,8 @@ struct Options {
     int profile = -1;  // --profile N as 0..4; -1 the active one
     QString programFolder;
     QString configFolder;
+    QString outFile;    // diagnose --out
+    QString recordDir;  // diagnose --record
     QString command;
     QStringList args;
     // The words of "set" and "key", checked before anything talks to the keyboard.

@@ -5,6 +5,7 @@
 
 #include "device/firmware_carried.h"
 #include "device/firmware_image.h"
+#include "device/keyboard_identity.h"
 #include "device/keyboard_protocol.h"
 #include "device/keyboard_ui.h"
 #include "device/transfer.h"
@@ -14,10 +15,6 @@ namespace z310 {
 
 namespace {
 TClassDevice5294* g_keyboard = nullptr;
-
-bool Contains(const std::vector<int>& ids, int id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 }  // namespace
 
 TClassDevice5294* TheKeyboard() {
@@ -66,11 +63,7 @@ int TClassDevice5294::MaxFirmwareVersion() const {
 bool TClassDevice5294::MatchHidDevice(const HidDevice& device) const {
     const HidIdentity& id = device.Identity();
     return device.IsPluggedIn() && id.vendorId == vendorId && id.productId == productId &&
-           id.usagePage == kbd::kUsagePage && id.usage == kbd::kUsage &&
-           id.inputReportLength == kbd::kReportLength &&
-           id.outputReportLength == kbd::kReportLength &&
-           Contains(id.inputReportIds, kbd::kReportId) &&
-           Contains(id.outputReportIds, kbd::kReportId);
+           KeyboardInterfaceMismatch(id).isEmpty();
 }
 
 void TClassDevice5294::ResetFirmwareInfo() {
