@@ -64,8 +64,9 @@ public:
                   const std::function<void(int)>& onChoice) override {
         form_.ShowButtonMenu(menu, skin, element, onChoice, false);
     }
-    bool Ask(const QString& skinFile, const QString& message, const QString& title) override {
-        return form_.HintDialog().ShowHintDialog(skinFile, message, title, QString()) ==
+    bool Ask(const QString& skinFile, const QString& message, const QString& title,
+             EnterAnswer enter) override {
+        return form_.HintDialog().ShowHintDialog(skinFile, message, title, QString(), enter) ==
                TFormHint::kResultOk;
     }
 

@@ -121,8 +121,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Ctrl+1..3 and Ctrl+Page Up/Down switch pages, Ctrl+S saves, as their buttons do.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Presses the main skin's element as a click would; false when it takes no press now.
+    bool PressMainElement(const QString& name);
     struct ClickAction {
         const char* element;
         void (TForm1::*handler)();

@@ -2,6 +2,7 @@
 // the registry calls.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
+#include "skin/skin_focus.h"
 #include "update/update_window.h"
 #include "widgets/control_factory.h"
 #include "widgets/hint_dialog.h"
@@ -201,6 +203,41 @@ void TForm1::OnSkinClick(TSkinButton* b) {
     }
 }
 
+bool TForm1::PressMainElement(const QString& name) {
+    TSkinButton* b = mainSkin_ ? mainSkin_->FindButton(name) : nullptr;
+    if (!b || !mainSkin_->TakesFocus(*b)) return false;
+    mainSkin_->PressElement(b);
+    return true;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() != Qt::ControlModifier) return QWidget::keyPressEvent(event);
+    const int key = event->key();
+    if (key >= Qt::Key_1 && key <= Qt::Key_4) {
+        PressMainElement(pageButtons_[static_cast<size_t>(key - Qt::Key_1)]);
+        return;
+    }
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        int shown = 0;
+        while (shown < 4 &&
+               !(mainSkin_ && mainSkin_->IsChecked(pageButtons_[static_cast<size_t>(shown)])))
+            ++shown;
+        const int step = key == Qt::Key_PageDown ? 1 : 3;
+        for (int n = 1; n < 4; ++n)
+            if (PressMainElement(pageButtons_[static_cast<size_t>((shown + step * n) % 4)])) break;
+        return;
+    }
+    if (key == Qt::Key_S) {
+        PressMainElement(QStringLiteral("Apply"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+    return MoveSkinFocus(this, next);
+}
+
 void TForm1::ShowPage(int page) {
     TClassDevice* d = Registry().Current();
     if (!d || !mainSkin_) return;
@@ -298,7 +335,8 @@ void TForm1::OnNextDevice() {
 
 void TForm1::OnResetDefault() {
     if (hint_->ShowHintDialog(QStringLiteral("skin_message.ini"), LanguageText(138),
-                              LanguageText(90), LanguageText(139)) != TFormHint::kResultOk)
+                              LanguageText(90), LanguageText(139),
+                              EnterAnswer::Cancel) != TFormHint::kResultOk)
         return;
     if (TClassDevice* d = Registry().Current()) d->RestoreFactoryProfile();
     Registry().RefreshProfileMenu();

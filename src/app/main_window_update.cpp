@@ -115,7 +115,7 @@ int TForm1::RunFirmwareUpdate(TClassDevice5294& device, QLineEdit* edit, bool co
             FormatText("\n\n(FW: %s)", VersionText(version).toUtf8().constData());
         if (!confirm ||
             hint_->ShowHintDialog(QStringLiteral("skin_message.ini"), question, device.ModelName(),
-                                  QString()) == TFormHint::kResultOk) {
+                                  QString(), EnterAnswer::Cancel) == TFormHint::kResultOk) {
             // A modal window keeps its own lock; the window below it stays as it is.
             const bool lock = ModalWindowsOpen() == 0;
             if (lock) setEnabled(false);

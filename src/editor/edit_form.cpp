@@ -9,6 +9,8 @@
 #include "skin/file_dialog.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "skin/skin_button.h"
+#include "skin/skin_focus.h"
 #include "widgets/control_factory.h"
 #include "widgets/hint_dialog.h"
 #include "widgets/widgets.h"
@@ -165,13 +167,33 @@ void TFormEdit::ChooseProgram() {
 }
 
 void TFormEdit::keyPressEvent(QKeyEvent* event) {
-    // Only the skin's buttons answer: Enter and Escape belong to the edits.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
+    // The edits with an Enter and Escape of their own, and a focused button, took them
+    // already; here they answer as "Ok" and "Cancel" (or "Exit") do.
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        ClickAnswer({"Ok"});
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (!ClickAnswer({"Cancel", "Exit"})) done(kResultCancel);
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TFormEdit::ClickAnswer(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        TSkinButton* b = skin_ ? skin_->FindButton(QLatin1String(name)) : nullptr;
+        if (b && skin_->TakesFocus(*b)) {
+            skin_->PressElement(b);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TFormEdit::focusNextPrevChild(bool next) {
+    return MoveSkinFocus(this, next);
 }
 
 void TFormEdit::reject() {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace z310 {
@@ -63,10 +64,13 @@ protected:
     QString chooserFile_;
 
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void OnSkinClick(TSkinButton* element);
+    // Clicks the first of the named answers the skin shows enabled; false when none.
+    bool ClickAnswer(std::initializer_list<const char*> names);
     void ChooseProgram();
     void reject() override;
 

@@ -521,7 +521,7 @@ void TFormSetup::DeleteSelectedMacro() {
     const int selected = SelectedMacro();
     if (selected < 0 ||
         !widgets_.Ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteMacro),
-                      LanguageText(kTextMacroManager)))
+                      LanguageText(kTextMacroManager), EnterAnswer::Cancel))
         return;
     DeleteMacro(selected);
     RebuildMacroPopup();

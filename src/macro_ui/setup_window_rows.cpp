@@ -224,7 +224,7 @@ void TFormSetup::MoveRows(int direction) {
 void TFormSetup::DeleteAllRows() {
     if (!commands_.deleteAll ||
         !widgets_.Ask(QStringLiteral("skin_message.ini"), LanguageText(kTextDeleteAll),
-                      LanguageText(kTextMacroManager)))
+                      LanguageText(kTextMacroManager), EnterAnswer::Cancel))
         return;
     rows_.clear();
     OnRowsChanged(-1);
@@ -242,7 +242,7 @@ void TFormSetup::SetRecording(bool on, int position) {
     if (on) {
         if (SelectedMacro() < 0) {
             widgets_.Ask(QStringLiteral("skin_message_hint.ini"), LanguageText(kTextSelectFirst),
-                         LanguageText(kTextMacroManager));
+                         LanguageText(kTextMacroManager), EnterAnswer::Ok);
             ShowRecordButtons();
             update();
             return;

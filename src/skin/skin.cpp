@@ -150,6 +150,9 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
             skin->transparentColour_ = key;
         }
     }
+    uint32_t focus = 0;
+    if (ParseTransparentColor(ini.Value(screen, QStringLiteral("FocusColor")), &focus))
+        skin->focusColour_ = focus;
     const QString mask = ini.Value(screen, QStringLiteral("Mask"));
     if (!mask.isEmpty()) skin->maskPath_ = SkinPath(pictureFolder, mask);
     const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
@@ -818,6 +821,58 @@ void TSkin::BringToFront() {
     if (image_) image_->raise();
 }
 
+bool TSkin::TakesFocus(const TSkinButton& b) const {
+    if (!b.visible || !b.EffectivelyEnabled()) return false;
+    const SkinRect& r = b.body.rect;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
+    // An area with no pixel to hit (child skins lie over it) is no element to go to.
+    int left = 0, right = 0;
+    SlantedRow(r, b.slantLeft, b.slantRight, (r.top + r.bottom) / 2, &left, &right);
+    if (left >= right) return false;
+    switch (b.kind) {
+        case kKindCheck:
+        case kKindSpin:
+        case kKindSlider:
+        case kKindSwatch: return true;
+        case kKindPush: break;
+        default: return false;
+    }
+    const TSkin& s = Woken();
+    for (const SkinLayer* state : {&s.over_, &s.down_}) {
+        if (state->isNull()) continue;
+        for (int y = r.top; y < std::min(r.bottom, state->height()); ++y)
+            for (int x = r.left; x < std::min(r.right, state->width()); ++x)
+                if (state->pixel(x, y) != s.normal_.pixel(x, y)) return true;
+    }
+    return false;
+}
+
+std::vector<TSkinButton*> TSkin::FocusStops() const {
+    std::vector<TSkinButton*> stops;
+    for (const auto& p : buttons_) {
+        TSkinButton* b = p.get();
+        if (!TakesFocus(*b)) continue;
+        if (b->kind == kKindCheck && b->group >= 0) {
+            // One stop for the group: its checked element, else the first one met.
+            auto same = std::find_if(stops.begin(), stops.end(), [b](const TSkinButton* o) {
+                return o->kind == kKindCheck && o->group == b->group;
+            });
+            if (same != stops.end()) {
+                if (b->checked && !(*same)->checked) *same = b;
+                continue;
+            }
+        }
+        stops.push_back(b);
+    }
+    return stops;
+}
+
+void TSkin::SetFocusedElement(TSkinButton* b) {
+    if (focused_ == b) return;
+    focused_ = b;
+    if (image_) image_->update();
+}
+
 void TSkin::FireEvent(const QString& name) {
     TSkinButton* b = FindButton(name);
     if (!onEvent_ || !b) return;
@@ -845,7 +900,8 @@ void TSkin::CentreOver(const QWidget* window, uint32_t keyColour) {
 }
 
 void TSkin::ShowTitle(const QString& title) {
-    if (owner_ && owner_->isWindow() && image_ && (image_ == owner_ || owner_->isAncestorOf(image_)))
+    if (owner_ && owner_->isWindow() && image_ &&
+        (image_ == owner_ || owner_->isAncestorOf(image_)))
         owner_->setWindowTitle(title);
 }
 

@@ -63,6 +63,8 @@ inline constexpr int kHoverIntervalMs = 100;
 // Box selection draws its frame in this colour and thickness.
 inline constexpr uint32_t kBoxFrameColour = 0xFFFFFF;
 inline constexpr int kBoxFrameWidth = 2;
+// The keyboard focus mark of skins whose description names no FocusColor.
+inline constexpr uint32_t kDefaultFocusColour = 0x695AFF;
 
 // A skin description file brought to life on an owner window: pictures, elements, the image
 // control and the mouse logic. Elements are addressed by name; unknown names do nothing.
@@ -121,6 +123,21 @@ public:
     uint32_t TransparentColor() const { return transparentColour_; }
     const QString& FontName() const { return fontName_; }
     int Charset() const { return charset_; }
+
+    // Keyboard focus. An element takes it when it reacts to the mouse: visible, enabled and
+    // drawn differently when hovered or pressed, or a check box, number box or slider.
+    bool TakesFocus(const TSkinButton& b) const;
+    // The elements Tab stops at, in element order; a radio group is one stop, its checked
+    // element (else its first).
+    std::vector<TSkinButton*> FocusStops() const;
+    TSkinButton* FocusedElement() const { return focused_; }
+    // nullptr takes the focus mark away.
+    void SetFocusedElement(TSkinButton* b);
+    // The colour of the focus mark (0x00BBGGRR).
+    uint32_t FocusColour() const { return focusColour_; }
+    // What a click on the element does, from the keyboard; false when a callback destroyed
+    // the skin.
+    bool PressElement(TSkinButton* b);
 
     void SetBoxSelect(bool on) { boxSelect_ = on; }
     void SetBoxSelectEnabled(bool on) { boxSelectEnabled_ = on; }
@@ -267,6 +284,8 @@ private:
     void Step(int x, int y, QPoint screen, bool down, bool active);
     // False when a callback destroyed the skin.
     bool DeliverClicks(bool down, bool active);
+    // The click's effect on b and its event; false when a callback destroyed the skin.
+    bool Click(TSkinButton* b, bool down, bool active);
     void UpdateHint(TSkinButton* b);
     void UpdateCursor();
     void RestartHoverTimer();
@@ -317,6 +336,8 @@ private:
     // Colour-key transparency of the owner, and the region PlaceWindow gave it.
     bool keyShaping_ = false;
     uint32_t transparentColour_ = 0;
+    uint32_t focusColour_ = kDefaultFocusColour;
+    TSkinButton* focused_ = nullptr;
     std::optional<QRegion> maskRegion_;
     std::optional<QRegion> appliedShape_;
     ColourRegionCache keyRegion_;

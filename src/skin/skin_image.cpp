@@ -1,9 +1,12 @@
 #include "skin/skin_image.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "skin/skin.h"
+#include "skin/skin_button.h"
+#include "skin/skin_focus.h"
 
 namespace z310 {
 
@@ -51,6 +54,14 @@ void TSkinImage::Bind(TSkin* skin) {
 void TSkinImage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawImage(event->rect(), Picture(), event->rect());
+    // The focus mark: two pixels in the skin's own colour just inside the element.
+    if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr;
+        b && hasFocus() && skin_->TakesFocus(*b)) {
+        const uint32_t c = skin_->FocusColour();
+        p.setPen(QPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(b->body.rect.ToQRect()).adjusted(1, 1, -1, -1));
+    }
     p.end();
     // Shown, a picture that is still the skin's canvas need not be held as well: holding it
     // would make the next drawing copy the whole canvas, and keep both.
@@ -72,6 +83,24 @@ void TSkinImage::mouseMoveEvent(QMouseEvent* event) {
 
 void TSkinImage::mouseReleaseEvent(QMouseEvent* event) {
     Feed(event);
+}
+
+void TSkinImage::keyPressEvent(QKeyEvent* event) {
+    if (skin_ && HandleSkinKey(*skin_, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TSkinImage::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TSkinImage::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TSkinImage::Feed(QMouseEvent* event) {

@@ -97,32 +97,41 @@ bool TSkin::DeliverClicks(bool down, bool active) {
         TSkinButton* b = buttons_[i].get();
         if (!b->body.clicked) continue;
         b->body.clicked = false;
-        if (!b->EffectivelyEnabled()) continue;
-        const bool event = b->ClickEffect(*this, down, active);
-        Redraw(b);
-        if (!event || !onEvent_) continue;
-        if (!active || !down) suppressPress_ = !down;
-        if (b->once) {
-            b->armed = false;
-            Redraw(b);
-        }
-        const std::shared_ptr<bool> alive = alive_;
-        {
-            SkinCallbackScope scope;
-            const OnSkinEvent callback = onEvent_;
-            callback(this, b);
-        }
-        if (!*alive) return false;
-        // The release that made this click already showed the button up, so only a button
-        // that went down during the callback (in a menu or dialog it opened) and is still held
-        // is to be ignored. A press that comes later is a new one, even with no move before it.
-        if (!down) suppressPress_ = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
-        if (b->once) {
-            b->armed = true;
-            Redraw(b);
-        }
+        if (!Click(b, down, active)) return false;
     }
     return true;
+}
+
+bool TSkin::Click(TSkinButton* b, bool down, bool active) {
+    if (!b->EffectivelyEnabled()) return true;
+    const bool event = b->ClickEffect(*this, down, active);
+    Redraw(b);
+    if (!event || !onEvent_) return true;
+    if (!active || !down) suppressPress_ = !down;
+    if (b->once) {
+        b->armed = false;
+        Redraw(b);
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    {
+        SkinCallbackScope scope;
+        const OnSkinEvent callback = onEvent_;
+        callback(this, b);
+    }
+    if (!*alive) return false;
+    // The release that made this click already showed the button up, so only a button that
+    // went down during the callback (in a menu or dialog it opened) and is still held is to be
+    // ignored. A press that comes later is a new one, even with no move before it.
+    if (!down) suppressPress_ = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+    if (b->once) {
+        b->armed = true;
+        Redraw(b);
+    }
+    return true;
+}
+
+bool TSkin::PressElement(TSkinButton* b) {
+    return !b || Click(b, false, true);
 }
 
 void TSkin::UpdateHint(TSkinButton* b) {

@@ -6,6 +6,7 @@
 #include "lang/language.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "skin/skin_focus.h"
 #include "widgets/control_factory.h"
 
 namespace z310 {
@@ -79,7 +80,8 @@ void TFormHint::SetUiFont(const QString& face, int charset) {
 }
 
 int TFormHint::ShowHintDialog(const QString& skinFile, const QString& message, const QString& title,
-                              const QString& secondLine) {
+                              const QString& secondLine, EnterAnswer enter) {
+    enter_ = enter;
     IncrementModalWindows();
     HideOverlayControls(this);
     DestroySkin(skin_);
@@ -128,12 +130,17 @@ void TFormHint::OnSkinClick(TSkin*, TSkinButton* element) {
 }
 
 void TFormHint::keyPressEvent(QKeyEvent* event) {
-    // Only the skin's buttons answer; Escape must not close the dialog on its own.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    // A focused button took its own Enter already; here the keys answer as the buttons do.
+    switch (event->key()) {
+        case Qt::Key_Escape: done(kResultCancel); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: done(enter_ == EnterAnswer::Ok ? kResultOk : kResultCancel); return;
+        default: QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
+}
+
+bool TFormHint::focusNextPrevChild(bool next) {
+    return MoveSkinFocus(this, next);
 }
 
 void TFormHint::reject() {

@@ -17,6 +17,10 @@ int ModalWindowsOpen();
 void IncrementModalWindows();
 void DecrementModalWindows();
 
+// What Enter answers while no button has the focus: questions whose OK destroys or flashes
+// take Cancel.
+enum class EnterAnswer { Ok, Cancel };
+
 // The one message dialog of the program: title, message, second line and OK/Cancel, drawn by
 // a skin that is loaded for each showing, so callers may name different skin files.
 class TFormHint final : public QDialog {
@@ -33,15 +37,17 @@ public:
     // The main window's interface font; an empty face keeps the skins' default font.
     void SetUiFont(const QString& face, int charset);
 
-    // 1 for "Ok"; 2 for "Cancel" or "Exit", and at once when the skin does not load.
+    // 1 for "Ok" (or Enter); 2 for "Cancel" or "Exit" (or Escape, or the window manager's
+    // close), and at once when the skin does not load.
     int ShowHintDialog(const QString& skinFile, const QString& message, const QString& title,
-                       const QString& secondLine);
+                       const QString& secondLine, EnterAnswer enter = EnterAnswer::Ok);
 
     // The skin of the present showing, nullptr between showings.
     TSkin* Skin() const { return skin_.get(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void OnSkinClick(TSkin* skin, TSkinButton* element);
@@ -54,6 +60,7 @@ private:
     QString skinFolder_;
     QString fontFace_;
     int charset_ = 1;
+    EnterAnswer enter_ = EnterAnswer::Ok;
     TSkinImage* image_ = nullptr;
     std::unique_ptr<TSkin> skin_;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "widgets/control_factory.h"
+#include "widgets/hint_dialog.h"
 
 class QLineEdit;
 class QMenu;
@@ -33,7 +34,8 @@ public:
     virtual void ShowMenu(QMenu& menu, TSkin& skin, const TSkinButton& element,
                           const std::function<void(int tag)>& onChoice) = 0;
     // The message dialog drawn by skinFile; true for its OK.
-    virtual bool Ask(const QString& skinFile, const QString& message, const QString& title) = 0;
+    virtual bool Ask(const QString& skinFile, const QString& message, const QString& title,
+                     EnterAnswer enter) = 0;
 };
 
 }  // namespace z310

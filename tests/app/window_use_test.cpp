@@ -227,6 +227,47 @@ TEST_P(WindowUseTest, WindowTitlesAreTheirVisibleCaptions) {
     }
 }
 
+// Without the mouse: Ctrl+2 shows the backlight page; Shift+Tab goes back over the bottom row
+// to "Default", which shows its focus mark in the skin's colour; its question opens with
+// Enter and is cancelled by Escape, and by Enter too (its OK resets the profile), sending
+// nothing; Ctrl+S saves as "SAVE" does.
+TEST_P(WindowUseTest, TheMainWindowAndItsQuestionWorkFromTheKeyboard) {
+    Begin();
+    const QString window = MainWindow();
+    ASSERT_TRUE(WaitForQuietTrace());
+    const auto key = [](const char* k) {
+        test::Output("xdotool", {"key", k});
+        QThread::msleep(250);
+    };
+    const QRect caption = main_.Rect("Page Caption");
+    const QImage before = Shot(window).copy(caption);
+    key("ctrl+2");
+    EXPECT_TRUE(test::WaitFor([&] { return Shot(window).copy(caption) != before; }, 3000));
+
+    for (int i = 0; i < 4; ++i) key("shift+Tab");  // CANCEL, SAVE, OK, Default
+    const QRect reset = main_.Rect("RESET DEFAULT");
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            return (Shot(window).pixel(reset.left() + 1, reset.center().y()) & 0xFFFFFF) ==
+                   0xFF5A69u;
+        },
+        3000));
+    const int lines = TraceLines();
+    for (const char* answer : {"Escape", "Return"}) {
+        SCOPED_TRACE(answer);
+        key("Return");
+        ASSERT_FALSE(OtherWindow(window).isEmpty());
+        key(answer);
+        EXPECT_TRUE(test::WaitFor([&] { return Windows().size() == 1; }, 5000));
+    }
+    ASSERT_TRUE(WaitForQuietTrace());
+    EXPECT_EQ(CommandsSince(lines), QStringList());
+
+    key("ctrl+s");
+    ASSERT_TRUE(WaitForQuietTrace());
+    EXPECT_EQ(CommandsSince(lines), QStringList({"01", "02", "07", "01"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "openbox" : "bare"; });
 

@@ -5,13 +5,16 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "../skin/skin_fixture.h"
 #include "../support/test_env.h"
 #include "lang/language.h"
 #include "skin/skin.h"
+#include "skin/skin_button.h"
 
 namespace z310 {
 namespace {
@@ -41,7 +44,7 @@ protected:
         QTimer::singleShot(5000, dialog_.get(), [&] {
             if (dialog_->isVisible()) dialog_->done(-1);
         });
-        const int answer = dialog_->ShowHintDialog(file, message_, title, "Second line");
+        const int answer = dialog_->ShowHintDialog(file, message_, title, "Second line", enter_);
         EXPECT_TRUE(ran);
         return answer;
     }
@@ -58,7 +61,60 @@ protected:
     std::unique_ptr<TFormHint> dialog_;
     int modalInside_ = -1;
     QString message_ = "Message text";
+    EnterAnswer enter_ = EnterAnswer::Ok;
 };
+
+// A key pressed as the keyboard sends it: to the widget that has the focus.
+void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(to, static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Enter answers OK (Cancel where OK destroys) unless a button has the focus, Escape answers
+// Cancel, Tab goes over the buttons in reading order (the close cross first) and wraps.
+TEST_F(HintDialogTest, TheKeyboardAnswersAsTheButtonsDo) {
+    const struct {
+        EnterAnswer enter;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        QStringList focusedOnTheWay;
+        int answer;
+    } cases[] = {
+        {EnterAnswer::Ok, {{Qt::Key_Escape, {}}}, {}, TFormHint::kResultCancel},
+        {EnterAnswer::Ok, {{Qt::Key_Return, {}}}, {}, TFormHint::kResultOk},
+        {EnterAnswer::Cancel, {{Qt::Key_Return, {}}}, {}, TFormHint::kResultCancel},
+        {EnterAnswer::Cancel,
+         {{Qt::Key_Tab, {}}, {Qt::Key_Tab, {}}, {Qt::Key_Return, {}}},
+         {"Exit", "Ok"},
+         TFormHint::kResultOk},
+        {EnterAnswer::Ok,
+         {{Qt::Key_Tab, Qt::ShiftModifier}, {Qt::Key_Space, {}}},
+         {"Cancel"},
+         TFormHint::kResultCancel},
+        {EnterAnswer::Ok,
+         {{Qt::Key_Tab, {}},
+          {Qt::Key_Tab, {}},
+          {Qt::Key_Tab, {}},
+          {Qt::Key_Tab, {}},
+          {Qt::Key_Space, {}}},
+         {"Exit", "Ok", "Cancel", "Exit"},
+         TFormHint::kResultCancel},
+    };
+    for (const auto& c : cases) {
+        enter_ = c.enter;
+        QStringList focused;
+        const int answer = Run("skin_message.ini", "Title", [&](TSkin& s) {
+            for (const auto& [key, modifiers] : c.keys) {
+                const bool tab = key == Qt::Key_Tab;
+                PressKey(dialog_.get(), key, modifiers);
+                if (tab && dialog_->isVisible())
+                    focused << (s.FocusedElement() ? s.FocusedElement()->name : "none");
+            }
+        });
+        EXPECT_EQ(focused, c.focusedOnTheWay);
+        EXPECT_EQ(answer, c.answer) << focused.join(' ').toStdString();
+    }
+}
 
 // The questions with a second line, or too long for one, are drawn whole over several lines.
 TEST_F(HintDialogTest, TheMessageWrapsOverItsArea) {

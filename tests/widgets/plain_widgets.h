@@ -21,7 +21,7 @@ public:
                   const std::function<void(int)>& onChoice) override {
         onChoice(menuChoice);
     }
-    bool Ask(const QString&, const QString& message, const QString&) override {
+    bool Ask(const QString&, const QString& message, const QString&, EnterAnswer) override {
         asked << message;
         return answer;
     }

@@ -132,6 +132,8 @@ bool WriteWindow(const Window& window, const QString& skinsFolder) {
     if (window.topLevel)
         out << "TransparentColor=" << colour::kKey.red() << ',' << colour::kKey.green() << ','
             << colour::kKey.blue() << "\r\n";
+    out << "FocusColor=" << colour::kAccentLight.red() << ',' << colour::kAccentLight.green() << ','
+        << colour::kAccentLight.blue() << "\r\n";
     out << "\r\n[BUTTONPOS]\r\n";
     int key = 1;
     for (const Element& e : window.elements) out << key++ << '=' << ElementLine(e) << "\r\n";

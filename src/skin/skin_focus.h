@@ -1,0 +1,24 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace z310 {
+
+class TSkin;
+
+// Keyboard use of skinned windows: the windows' Tab order over their skin elements and their
+// native controls, and the keys a focused element answers.
+
+// Moves the focus of window to the next (or previous) stop, wrapping around: the elements of
+// every skin shown on it (TSkin::FocusStops) and its visible, enabled native controls that
+// take focus, together in reading order. For QWidget::focusNextPrevChild.
+bool MoveSkinFocus(QWidget* window, bool next);
+
+// The keys of a focused element: Space or Enter press it, the arrows move within a radio
+// group, a slider or a number box (Home and End to its ends, Page Up and Page Down by a
+// tenth), Menu or Shift+F10 press an element that opens a menu. False when the key is not
+// the element's (the window's own keys then apply).
+bool HandleSkinKey(TSkin& skin, QKeyEvent* event);
+
+}  // namespace z310
