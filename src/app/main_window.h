@@ -126,8 +126,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // Presses the main skin's element as a click would; false when it takes no press now.
-    bool PressMainElement(const QString& name);
     struct ClickAction {
         const char* element;
         void (TForm1::*handler)();

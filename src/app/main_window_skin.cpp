@@ -203,18 +203,11 @@ void TForm1::OnSkinClick(TSkinButton* b) {
     }
 }
 
-bool TForm1::PressMainElement(const QString& name) {
-    TSkinButton* b = mainSkin_ ? mainSkin_->FindButton(name) : nullptr;
-    if (!b || !mainSkin_->TakesFocus(*b)) return false;
-    mainSkin_->PressElement(b);
-    return true;
-}
-
 void TForm1::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() != Qt::ControlModifier) return QWidget::keyPressEvent(event);
     const int key = event->key();
     if (key >= Qt::Key_1 && key <= Qt::Key_4) {
-        PressMainElement(pageButtons_[static_cast<size_t>(key - Qt::Key_1)]);
+        PressFirstOf(mainSkin_.get(), {pageButtons_[static_cast<size_t>(key - Qt::Key_1)]});
         return;
     }
     if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
@@ -224,11 +217,13 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
             ++shown;
         const int step = key == Qt::Key_PageDown ? 1 : 3;
         for (int n = 1; n < 4; ++n)
-            if (PressMainElement(pageButtons_[static_cast<size_t>((shown + step * n) % 4)])) break;
+            if (PressFirstOf(mainSkin_.get(),
+                             {pageButtons_[static_cast<size_t>((shown + step * n) % 4)]}))
+                break;
         return;
     }
     if (key == Qt::Key_S) {
-        PressMainElement(QStringLiteral("Apply"));
+        PressFirstOf(mainSkin_.get(), {"Apply"});
         return;
     }
     QWidget::keyPressEvent(event);

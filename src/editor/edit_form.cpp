@@ -171,25 +171,14 @@ void TFormEdit::keyPressEvent(QKeyEvent* event) {
     // already; here they answer as "Ok" and "Cancel" (or "Exit") do.
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        ClickAnswer({"Ok"});
+        PressFirstOf(skin_.get(), {"Ok"});
         return;
     }
     if (key == Qt::Key_Escape) {
-        if (!ClickAnswer({"Cancel", "Exit"})) done(kResultCancel);
+        if (!PressFirstOf(skin_.get(), {"Cancel", "Exit"})) done(kResultCancel);
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TFormEdit::ClickAnswer(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        TSkinButton* b = skin_ ? skin_->FindButton(QLatin1String(name)) : nullptr;
-        if (b && skin_->TakesFocus(*b)) {
-            skin_->PressElement(b);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool TFormEdit::focusNextPrevChild(bool next) {

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 namespace z310 {
@@ -69,8 +68,6 @@ protected:
 
 private:
     void OnSkinClick(TSkinButton* element);
-    // Clicks the first of the named answers the skin shows enabled; false when none.
-    bool ClickAnswer(std::initializer_list<const char*> names);
     void ChooseProgram();
     void reject() override;
 

@@ -11,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "skin/modal.h"
 #include "skin/skin.h"
+#include "skin/skin_focus.h"
 #include "widgets/widgets.h"
 
 namespace z310 {
@@ -220,13 +221,29 @@ void TFormSetup::reject() {
 }
 
 void TFormSetup::keyPressEvent(QKeyEvent* event) {
-    // Only the skin's buttons answer; Escape and Enter must not close the window.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
-        event->accept();
+    // The edits with an Enter and Escape of their own, and a focused button, took them
+    // already; here they answer as "Ok" and "Cancel" (or "Exit") do, on the insert page
+    // while it is open.
+    TSkin* insert = InsertSkin(insertPage_);
+    TSkin* answering = insert ? insert : skin_.get();
+    const int key = event->key();
+    if (key == Qt::Key_Pause && mode_ == kSetupMacroManager) {
+        ToggleRecordingByKey();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        PressFirstOf(answering, {"Ok"});
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (!PressFirstOf(answering, {"Cancel", "Exit"}) && !insert) CloseWith(kResultCancel);
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TFormSetup::focusNextPrevChild(bool next) {
+    return MoveSkinFocus(this, next);
 }
 
 void TFormSetup::SetKeyboardCapture(bool on) {
@@ -262,6 +279,14 @@ bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
         if (ours) event->accept();
         return false;
     }
+    if (key->key() == Qt::Key_Pause && mode_ == kSetupMacroManager) {
+        if (type == QEvent::KeyPress && !key->isAutoRepeat()) ToggleRecordingByKey();
+        return true;
+    }
+    // Ctrl+Tab leaves the capture edit, which keeps every other key, Tab included.
+    if (captureEdit && type == QEvent::KeyPress && key->modifiers().testFlag(Qt::ControlModifier) &&
+        (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+        return MoveSkinFocus(this, key->key() == Qt::Key_Tab);
     // X11 turns a held key into repeated presses; the repeat flag marks the made-up releases.
     if (key->isAutoRepeat() && type == QEvent::KeyRelease) return ours;
     return OnKeyMessage(*key, type == QEvent::KeyRelease);

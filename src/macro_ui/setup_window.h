@@ -100,8 +100,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The stop key (Pause/Break) starts and stops recording in the macro manager.
+    void ToggleRecordingByKey();
     void reject() override;
     void OnSkinClick(TSkin* skin, TSkinButton* element);
     void Place();

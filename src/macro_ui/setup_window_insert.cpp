@@ -163,6 +163,13 @@ void TFormSetup::OnInsertClick(TSkin*, TSkinButton* element) {
     ShowInsertPageControls();
 }
 
+void TFormSetup::ToggleRecordingByKey() {
+    if (insertPage_ == kRecordPage)
+        StartInsertRecording();
+    else
+        SetRecording(!recorder_.recording, -1);
+}
+
 void TFormSetup::StartInsertRecording() {
     if (recorder_.recording) {
         SetRecording(false, -1);

@@ -198,6 +198,7 @@ void TFormSetup::CreateMacroControls() {
                 CommitRename();
         });
         nameEdit_->installEventFilter(new KeyHook(nameEdit_, [this](int key) {
+            if (!renaming_) return false;
             if (key == Qt::Key_Escape) {
                 CancelRename();
                 return true;

@@ -129,7 +129,25 @@ bool IsStepKey(int key) {
 
 }  // namespace
 
+bool PressFirstOf(TSkin* skin, const QStringList& names) {
+    for (const QString& name : names) {
+        TSkinButton* b = skin ? skin->FindButton(name) : nullptr;
+        if (b && skin->TakesFocus(*b)) {
+            skin->PressElement(b);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MoveSkinFocus(QWidget* window, bool next) {
+    // The focused control is being hidden or disabled: the window takes the keys itself,
+    // rather than a button the user did not choose.
+    if (QWidget* has = window->focusWidget();
+        has && has != window && (!has->isVisible() || !has->isEnabled())) {
+        window->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     const std::vector<FocusStop> stops = StopsOf(window);
     if (stops.empty()) return false;
     const int count = static_cast<int>(stops.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QKeyEvent;
 class QWidget;
 
@@ -20,5 +22,9 @@ bool MoveSkinFocus(QWidget* window, bool next);
 // tenth), Menu or Shift+F10 press an element that opens a menu. False when the key is not
 // the element's (the window's own keys then apply).
 bool HandleSkinKey(TSkin& skin, QKeyEvent* event);
+
+// Presses the first of the named elements that takes a press now (visible and enabled), as
+// its click would: how a window's keys answer as its buttons do. False when none does.
+bool PressFirstOf(TSkin* skin, const QStringList& names);
 
 }  // namespace z310

@@ -361,6 +361,55 @@ TEST_F(MacroManagerTest, ImportRefusesADamagedFileAndTakesAnExportedOne) {
     EXPECT_EQ(TheMacroStore().Count(), 1);
 }
 
+// Without the mouse after the macro is made: Enter ends the renaming, the stop key starts and
+// stops the recording and is never recorded, Enter saves; Escape leaves without saving.
+TEST_F(MacroManagerTest, TheStopKeyRecordsAndEnterAndEscapeAnswer) {
+    ASSERT_NE(a_.code, 0);
+    constexpr int kX11Pause = 127;
+    const auto pause = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_Pause, Qt::NoModifier, kX11Pause, 0, 0);
+        QWidget* target = QApplication::focusWidget();
+        QApplication::sendEvent(target ? target : &window_, &event);
+    };
+    const auto key = [&](int k) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &window_, static_cast<Qt::Key>(k));
+        QCoreApplication::processEvents();
+    };
+    MacroRecord record{};
+    record.block = kMacroDefaultBlock;
+    bool recorded = false;
+    int result = Run(kSetupMacroManager, record, [&](TSkin& s) {
+        ClickElement(s, "BUTTON_New");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(window_.Renaming());
+        ClickElement(s, "BUTTON_Delay_OFF");
+        pause(QEvent::KeyPress);
+        pause(QEvent::KeyRelease);
+        recorded = window_.Recorder().recording;
+        Type(kX11KeyA, 1000, 1080);
+        pause(QEvent::KeyPress);
+        pause(QEvent::KeyRelease);
+        EXPECT_FALSE(window_.Recorder().recording);
+        EXPECT_EQ(window_.Rows().size(), 2u);
+        key(Qt::Key_Return);
+    });
+    EXPECT_TRUE(recorded);
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(Events(StoredFromFile(0)),
+              (std::vector<uint16_t>{KeyEventWord(a_.code, false), KeyEventWord(a_.code, true)}));
+
+    result = Run(kSetupMacroManager, record, [&](TSkin& s) {
+        ClickElement(s, "BUTTON_New");
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TFormSetup::kResultCancel);
+    TheMacroStore() = MacroStoreImage{};
+    LoadMacroStore(false);
+    EXPECT_EQ(TheMacroStore().Count(), 1);
+}
+
 TEST_F(MacroManagerTest, DeletingAsksFirstAndOnlySaveWritesTheFile) {
     Store({Macro("Alpha", {0xC001}), Macro("Beta", {0xC002})});
     MacroRecord record = Macro("Beta", {});
