@@ -525,8 +525,11 @@ void HidrawBed::DenyOpen(bool deny) {
     // A read-only sysfs attribute refuses a read-write open with EACCES even to root, who
     // passes any mode bits of a node of our own.
     ::unlink(node.constData());
-    ::symlink(deny ? kReadOnlyAttribute : current_->PtsPath().toLocal8Bit().constData(),
-              node.constData());
+    const QByteArray target =
+        deny ? QByteArray(kReadOnlyAttribute) : current_->PtsPath().toLocal8Bit();
+    if (::symlink(target.constData(), node.constData()) != 0)
+        qFatal("cannot link %s to %s: %s", node.constData(), target.constData(),
+               std::strerror(errno));
 }
 
 }  // namespace z310::test
