@@ -10,7 +10,7 @@ packages=(
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian reuse
   util-linux mount
 )
 if [[ "${1:-}" == --full ]]; then
