@@ -45,6 +45,7 @@ expected=(
   usr/share/doc/z310/copyright
   usr/share/doc/z310/changelog.gz
   usr/share/doc/z310/README.md
+  usr/share/doc/z310/docs/screenshots/performance.png
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/z310-config.png")
