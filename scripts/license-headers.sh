@@ -40,7 +40,8 @@ git ls-files --cached --others --exclude-standard | sort -u | while read -r file
   case "$file" in
     *.cpp | *.h) add "$file" '// ' '' GPL-2.0-or-later 1 ;;
     */CMakeLists.txt | CMakeLists.txt | *.cmake | *.sh | *.bash | *.rules | *.desktop | \
-      .ci/* | data/debian/postinst | data/debian/prerm | data/debian/postrm)
+      .ci/* | data/debian/postinst | data/debian/prerm | data/debian/postrm | \
+      data/debian/lintian-overrides)
       add "$file" '# ' '' GPL-2.0-or-later 1 ;;
     data/*.[1-8]) add "$file" '.\" ' '' GPL-2.0-or-later 0 ;;
     # The metadata is free of conditions, as its metadata_license says.
