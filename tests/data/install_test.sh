@@ -6,6 +6,8 @@
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+# As dpkg-buildpackage builds packages: folders made while staging take their mode from it.
+umask 022
 for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps lintian file; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
@@ -170,8 +172,9 @@ run_dpkg() {
 }
 udev_calls() { cat "$work/udevadm.log" 2>/dev/null || true; }
 
-# Without a udev daemon nothing is asked of it and nothing is said about it.
-run_dpkg --install "$deb"
+# Without a udev daemon nothing is asked of it and nothing is said about it. Installed by an
+# administrator whose umask keeps files to themselves: the drawn set is still everyone's.
+(umask 077 && run_dpkg --install "$deb")
 [[ $(udev_calls) == "control --ping" ]] ||
   fail "the postinst went on without a udev daemon: $(udev_calls)"
 if grep -qiE 'udevadm|reload|fail|warn|error' "$work/dpkg.log"; then
@@ -180,6 +183,8 @@ fi
 # The set drawn at install time is the one the build drew.
 diff -r "$build/bin/skins" "$dpkg_root/usr/lib/z310/skins" >"$work/skins.diff" ||
   fail "the installed skin set differs from the build's: $(head -20 "$work/skins.diff")"
+unreadable=$(find "$dpkg_root/usr/lib/z310/skins" ! -perm -a+r)
+[[ -z $unreadable ]] || fail "users cannot read the drawn skin set: $unreadable"
 if ls -A "$dpkg_root/usr/lib/z310" | grep -q '^\.skins-'; then
   fail "the postinst left its drawing folder behind"
 fi
