@@ -185,31 +185,54 @@ diff -r "$build/bin/skins" "$dpkg_root/usr/lib/z310/skins" >"$work/skins.diff" |
   fail "the installed skin set differs from the build's: $(head -20 "$work/skins.diff")"
 unreadable=$(find "$dpkg_root/usr/lib/z310/skins" ! -perm -a+r)
 [[ -z $unreadable ]] || fail "users cannot read the drawn skin set: $unreadable"
-if ls -A "$dpkg_root/usr/lib/z310" | grep -q '^\.skins-'; then
+if compgen -G "$dpkg_root/usr/lib/z310/.skins-*" >/dev/null; then
   fail "the postinst left its drawing folder behind"
 fi
 echo "drawn skin set: $(du -sk "$dpkg_root/usr/lib/z310/skins" | cut -f1) KiB"
 check_installed_run "$dpkg_root" "$work/home-deb" "$work/xdg-deb"
 
-# With one, the rule is reloaded and applied to the plugged-in keyboard; installing again
-# draws the set afresh over the old one.
+# Everything in the root but dpkg's database, one path a line.
+left_in_root() {
+  (cd "$dpkg_root" && find . -mindepth 1 ! -path ./var ! -path ./var/lib \
+    ! -path ./var/lib/dpkg ! -path './var/lib/dpkg/*' | sort)
+}
+
+# With one, the rule is reloaded and applied to the plugged-in keyboard. Installing again
+# draws the set afresh: a skin file of someone's own stays, one an earlier draw made and
+# this one does not goes.
+skins=$dpkg_root/usr/lib/z310/skins
+mkdir "$skins/Mine"
+echo "[SCREEN]" >"$skins/Mine/skin_mine.ini"
+echo old >"$skins/skin_old.bmp"
+echo ./skin_old.bmp >>"$dpkg_root/usr/lib/z310/.skins.list"
 touch "$work/udev-up"
 run_dpkg --install "$deb"
-grep -qx 'control --reload-rules' "$work/udevadm.log" &&
-  grep -q '^trigger --subsystem-match=hidraw' "$work/udevadm.log" ||
+if ! grep -qx 'control --reload-rules' "$work/udevadm.log" ||
+  ! grep -q '^trigger --subsystem-match=hidraw' "$work/udevadm.log"; then
   fail "the postinst did not reload the udev rules: $(udev_calls)"
-diff -r "$build/bin/skins" "$dpkg_root/usr/lib/z310/skins" >/dev/null ||
+fi
+[[ -f $skins/Mine/skin_mine.ini ]] || fail "installing again removed a skin file of the user's"
+[[ ! -e $skins/skin_old.bmp ]] || fail "installing again left a file only the earlier draw made"
+diff -r -x Mine "$build/bin/skins" "$skins" >/dev/null ||
   fail "the skin set drawn again differs from the build's"
 
+# Purged, the package takes what it drew and leaves the user's file where it was.
 rm -f "$work/udev-up"
 run_dpkg --purge z310
 [[ $(udev_calls) == "control --ping" ]] ||
   fail "the postrm went on without a udev daemon: $(udev_calls)"
+mine=$(printf '%s\n' ./usr ./usr/lib ./usr/lib/z310 ./usr/lib/z310/skins \
+  ./usr/lib/z310/skins/Mine ./usr/lib/z310/skins/Mine/skin_mine.ini)
+[[ $(left_in_root) == "$mine" ]] ||
+  fail "the purge did not leave exactly the user's skin file: $(left_in_root)"
+
+# Without it, installed and purged again, nothing is left and nothing said.
+rm -rf "${dpkg_root:?}/usr"
+run_dpkg --install "$deb"
+run_dpkg --purge z310
 if grep -qiE 'not empty|warn|fail' "$work/dpkg.log"; then
   fail "purging said: $(cat "$work/dpkg.log")"
 fi
-left=$(cd "$dpkg_root" && find . -mindepth 1 ! -path ./var ! -path ./var/lib \
-  ! -path ./var/lib/dpkg ! -path './var/lib/dpkg/*')
-[[ -z $left ]] || fail "the purge left behind: $left"
+[[ -z $(left_in_root) ]] || fail "the purge left behind: $(left_in_root)"
 
 echo "PASS"
