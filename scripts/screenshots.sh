@@ -85,9 +85,11 @@ visible_count() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 
 # WINDOW's place on the screen as import's crop geometry.
 geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+  local key value x y w h
+  while IFS='=' read -r key value; do
+    case $key in X) x=$value ;; Y) y=$value ;; WIDTH) w=$value ;; HEIGHT) h=$value ;; esac
+  done < <(xdotool getwindowgeometry --shell "$1")
+  echo "${w}x${h}+${x}+${y}"
 }
 
 shot_hash() { import -window root -crop "$1" +repage rgb:- | md5sum | cut -d' ' -f1; }
@@ -106,6 +108,13 @@ click() {
     [[ $now != "$before" && $now == "$last" ]] && return
     last=$now
   done
+}
+
+# Clicks the centre of the skin element NAME of FILE in WINDOW, as click does.
+press() {
+  local x y
+  read -r x y < <(centre "$2" "$3")
+  click "$1" "$x" "$y"
 }
 
 # WINDOW into docs/screenshots/NAME.png, without the time stamps PNG files could carry.
@@ -148,7 +157,7 @@ start
 read -r px py _ < <(rect skin_main.ini "Page Pos")
 pages=(Page1 performance Page2 backlight Page3 assignment)
 for ((i = 0; i < ${#pages[@]}; i += 2)); do
-  click "$main" $(centre skin_main.ini "${pages[i]}")
+  press "$main" skin_main.ini "${pages[i]}"
   capture "$main" "${pages[i + 1]}"
 done
 
@@ -163,28 +172,28 @@ for _ in $(seq 1 100); do
 done
 xdotool key Down Return
 manager=$(window '^Macro manager$')
-click "$manager" $(centre skin_macro_manager.ini BUTTON_New)
-click "$manager" $(centre skin_macro_manager.ini BUTTON_Start_Record)
+press "$manager" skin_macro_manager.ini BUTTON_New
+press "$manager" skin_macro_manager.ini BUTTON_Start_Record
 for key in g g space g; do
   xdotool keydown "$key"
   sleep 0.12
   xdotool keyup "$key"
   sleep 0.15
 done
-click "$manager" $(centre skin_macro_manager.ini BUTTON_Start_Record)
+press "$manager" skin_macro_manager.ini BUTTON_Start_Record
 capture "$manager" macro-manager
-click "$manager" $(centre skin_macro_manager.ini Cancel)
+press "$manager" skin_macro_manager.ini Cancel
 
-click "$main" $(centre skin_main.ini "Profile Management")
+press "$main" skin_main.ini "Profile Management"
 profiles=$(window '^GAME PROFILE MANAGEMENT$')
 capture "$profiles" profile-manager
-click "$profiles" $(centre skin_profile_manager.ini Cancel)
+press "$profiles" skin_profile_manager.ini Cancel
 stop
 
 # An older firmware in the keyboard, so that the update window offers the carried one, its
 # entry ticked (the box at the entry's left end).
 start Z310_SIM_VERSION=5
-click "$main" $(centre skin_main.ini "Update Tool")
+press "$main" skin_main.ini "Update Tool"
 update=$(window '^UPDATE$')
 read -r x y w h < <(rect skin_update_hint.ini DeviceSel1)
 click "$update" $((x + 12)) $((y + h / 2))
