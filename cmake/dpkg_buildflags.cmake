@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Debian's standard build flags (dpkg-buildflags) for every target where the tool is at
 # hand, so that the programs in the package carry the distribution's hardening: stack
 # protector, fortified functions, format checks, read-only relocations bound at start.

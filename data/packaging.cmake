@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The Debian package: `cmake --build <dir> --target package` or `cpack` in the build folder.
 # Installed under /usr; the udev rule and the autostart entry keep their absolute places.
 set(CPACK_GENERATOR DEB)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs the Debian packages the build, the program and the tests need, when missing;
 # with --full also what the fuzz targets need (clang with libFuzzer).
 set -euo pipefail

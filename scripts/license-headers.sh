@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Gives every source file of the tree (tracked or new, not ignored) that lacks one the
 # two-line copyright and licence header, in the file's own comment syntax, below a "#!" or
 # "<?xml" first line. Files that already carry a licence line are left as they are, so it

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Draws the README's pictures into docs/screenshots/: starts the built z310-config with the
 # virtual keyboard, in English, under an Xvfb of its own, clicks its way through the windows
 # with xdotool and cuts each window out of the screen.

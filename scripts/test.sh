@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs what is missing, builds with warnings as errors, and runs every test but the long
 # ones (label "long": cases that must wait out a long real timeout of the program). Tests
 # that need an X server get an Xvfb of their own; widgets are drawn offscreen.

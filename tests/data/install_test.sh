@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # install_test.sh BUILD_FOLDER: installs the build into a throw-away root, validates the
 # desktop files, starts the installed programs as a user with a temporary home, then builds
 # the Debian package, checks its contents and lintian's verdict, installs it with dpkg into

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # licence_test.sh SOURCE_FOLDER: every file of the tree states its copyright and licence,
 # in a header of its own or, where it cannot hold one, in .reuse/dep5. reuse lint names the
 # files that do not.
