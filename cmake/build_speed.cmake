@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # What keeps a build from a fresh clone short: ccache where installed, unity batches and
 # precompiled headers shared by every target that uses Qt. Included before the first target.
 

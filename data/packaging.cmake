@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # The Debian package: `cmake --build <dir> --target package` or `cpack` in the build folder.
 # Installed under /usr; the udev rule and the autostart entry keep their absolute places.
 set(CPACK_GENERATOR DEB)
@@ -16,12 +19,21 @@ string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_D
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not linked, but loaded: the X11 platform plugin the windows need.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Not linked, but loaded: the X11 platform plugin the windows need; the font the skin
+# generator draws the captions with when the postinst draws the skin set.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/data/debian/postinst ${PROJECT_SOURCE_DIR}/data/debian/postrm
-    ${PROJECT_SOURCE_DIR}/data/debian/conffiles)
+    ${PROJECT_SOURCE_DIR}/data/debian/postinst ${PROJECT_SOURCE_DIR}/data/debian/prerm
+    ${PROJECT_SOURCE_DIR}/data/debian/postrm ${PROJECT_SOURCE_DIR}/data/debian/conffiles)
+# Everything cmake --install installs but the drawn skin set, and what only the package
+# installs: the generator that draws the set, lintian's overrides.
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME z310
+        COMPONENT package_only EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CMAKE_BINARY_DIR} z310 Unspecified /
+    ${CMAKE_BINARY_DIR} z310 package_only /)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE z310_deb_arch

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # bash completion for z310ctl
 _z310ctl() {
     local cur prev words cword

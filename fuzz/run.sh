@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Runs every fuzz target of a build for a fixed time, each from its seeds in corpus/NAME/;
 # fails on any finding, on a target without seeds and on seeds without a target.
 # usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Configures and builds into build/ (extra arguments go to CMake).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

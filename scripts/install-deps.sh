@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs the Debian packages the build, the program and the tests need, when missing;
 # with --full also what the fuzz targets need (clang with libFuzzer).
 set -euo pipefail
@@ -10,7 +13,7 @@ packages=(
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian reuse
   util-linux mount
 )
 if [[ "${1:-}" == --full ]]; then

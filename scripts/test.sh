@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Installs what is missing, builds with warnings as errors, and runs every test but the long
 # ones (label "long": cases that must wait out a long real timeout of the program). Tests
 # that need an X server get an Xvfb of their own; widgets are drawn offscreen.
@@ -82,10 +85,11 @@ step "benchmark and fuzz build" cmake --build "$root/build" -j "$jobs" --target 
 # The sanitizer build leaves out the benchmarks and the fuzz targets. The black-box tests
 # that drive the program under the X server (label x11, and process_test, which waits for
 # the program's windows) are left out there: their waits are sized for the plain build.
-# verify_asan_link_order=0 lets tests that preload a stand-in library run.
+# verify_asan_link_order=0 lets tests that preload a stand-in library run. Debian's build
+# flags stay off there: fortified string functions bypass AddressSanitizer's own checks.
 asan_build() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DZ310_WERROR=ON -DZ310_BENCH=OFF \
-    -DZ310_FUZZ=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZ310_FUZZ=OFF -DZ310_DPKG_BUILDFLAGS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
     "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
   cmake --build "$root/build-asan" -j "$jobs"

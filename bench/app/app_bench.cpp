@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The whole program as a user meets it: z310-config and z310ctl run as separate processes
 // under an X server, with a minimal Qt Widgets program started the same way as the anchor.
 // Prints start-up, first synchronisation, memory, idle CPU and wakeups, and the CPU the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // A full firmware flash of the virtual keyboard with 1 ms report latency, on the real clock.
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The protocol sequences of bench_commands and bench_transfer over the real hidraw backend,
 // against the umockdev test bed whose node the keyboard's firmware model answers with 1 ms
 // report latency, on the real clock; the same sequences over the virtual backend in this

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Composing skins: a whole 1000 x 700 window of 150 elements, one hover step, and one box
 // selection over the 126 tinted keys of a keyboard picture.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Synchronising on connection, a forced profile write and the live preview of one slider
 // step against the virtual keyboard with its firmware and 1 ms report latency, on the real
 // clock.

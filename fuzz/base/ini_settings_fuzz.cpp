@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The settings INI files ("config_main.ini", "config_Z310.ini") are outside input: any bytes
 // must load, and a value set afterwards must read back as set.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Firmware image names and images: the name's pattern (version and total), the loader and
 // the header check must take anything. The first line of the input is the name, the rest
 // the image.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // "lightSyncData.bin" is outside input: only a record of the right size and checksum is
 // taken, and sealing an accepted record again changes none of its bytes.
 #include <algorithm>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Profile files, macro stores and .macro files from outside: parsing must never read out of
 // bounds, and whatever is accepted must survive normalisation and write back unchanged.
 #include <cstddef>

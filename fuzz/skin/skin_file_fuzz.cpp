@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Skin description files are outside input: the INI reader, the element-line grammar and the
 // placing of elements must take any bytes.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The backlight page: effect, brightness, speed, basic colours, custom mode and painting the
 // keys of the keyboard picture.
 #include <QAction>

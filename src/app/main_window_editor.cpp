@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window's use of the editor's dialogs: the key-function menu's entry dialogs and
 // the game-profile management.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window's menus, texts and fonts, file dialogs, update pictures and busy state.
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window's skin: building it, the element table, clicks and the element operations
 // the registry calls.
 #include <QApplication>

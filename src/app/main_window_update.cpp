@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window's side of a firmware update: the check, the question, and the flasher's
 // progress on the caller's skin.
 #include <QLineEdit>

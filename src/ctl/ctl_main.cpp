@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // z310ctl: the keyboard from a terminal, on the classes of the windowed program.
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The sequences that move profiles between the program and the keyboard.
 #include "device/transfer.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The shortcut, mouse-button fire and keyboard-key fire dialogs of the setup window.
 #include <QAction>
 #include <QLineEdit>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The insert pages of the macro manager: recording into the middle of a macro, or inserting
 // one delay, with a snapshot that "Cancel" goes back to.
 #include <QLineEdit>

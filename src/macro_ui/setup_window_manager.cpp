@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The macro manager and the macro selection of the setup window: the macro list, the macro
 // commands, renaming and the options.
 #include <QAction>

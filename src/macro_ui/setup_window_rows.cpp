@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The event list of the macro manager: its rows, the row commands, the delay editor, the
 // recording and the enable rules.
 #include <QAction>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The mouse step of a skin: element states, window drag, box selection, hover timer, hints.
 #include <QApplication>
 #include <QCursor>

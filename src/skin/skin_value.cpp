@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Number boxes, sliders and percentage bars: the element kinds that carry a value.
 #include <algorithm>
 

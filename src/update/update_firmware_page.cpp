@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The update window's firmware page: file name, state, progress, and the update it starts
 // by itself when opened from the main window's "Update Button".
 #include <QLineEdit>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The update window: the pending-update count, its list page and the run over the ticked
 // devices. The firmware page is in update_firmware_page.cpp.
 #include "update/update_window.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The editor's windows as the main window opens them, on the virtual keyboard.
 #include <QTimer>
 #include <QtTest/QTest>

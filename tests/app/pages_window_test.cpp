@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The keyboard pages of the real program under the test command's X server: real pointer
 // clicks at the pages' element coordinates, checked by the virtual keyboard's trace, its
 // memory and the profile files.

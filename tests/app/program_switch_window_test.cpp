@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Automatic profile switching of the real program under an X server without a window
 // manager: another program's window comes and goes.
 #include <QFile>

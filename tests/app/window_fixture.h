@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The real program under the test command's X server, driven by real pointer clicks at the
 // coordinates its skin files give, checked by its pixels, its trace and its files.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The main window's popup menus, its "Help" and "Web" elements and its file dialogs, used
 // through the real program under the test command's X server and judged on the screen and
 // on the files written.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Sequences of real actions on the real program under the test command's X server, with and
 // without a window manager, judged on what the screen shows.
 #include <QFontMetrics>

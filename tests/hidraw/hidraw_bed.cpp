@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "hidraw_bed.h"
 
 // GLib names struct members "signals", which Qt defines as a keyword.
@@ -525,8 +528,11 @@ void HidrawBed::DenyOpen(bool deny) {
     // A read-only sysfs attribute refuses a read-write open with EACCES even to root, who
     // passes any mode bits of a node of our own.
     ::unlink(node.constData());
-    ::symlink(deny ? kReadOnlyAttribute : current_->PtsPath().toLocal8Bit().constData(),
-              node.constData());
+    const QByteArray target =
+        deny ? QByteArray(kReadOnlyAttribute) : current_->PtsPath().toLocal8Bit();
+    if (::symlink(target.constData(), node.constData()) != 0)
+        qFatal("cannot link %s to %s: %s", node.constData(), target.constData(),
+               std::strerror(errno));
 }
 
 }  // namespace z310::test

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2024 Z310 configuration developers
+# SPDX-License-Identifier: GPL-2.0-or-later
+
 # Reads the library link graph and fails on what the layout forbids: a cycle, Qt Widgets
 # reached from a library below the windows, Qt Widgets reached from z310ctl.
 #   cmake -DGRAPH=links.dot -P link_graph_check.cmake

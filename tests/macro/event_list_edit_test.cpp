@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The event list's editing rules, apart from any window: deleting and moving rows, the delay
 // editor's text, assembling a macro and which commands are open.
 #include "macro/event_list_edit.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The macro manager and the macro selection in the test process: skin elements clicked, keys
 // fed as the X server delivers them, edits typed into, and the store file read back.
 #include <gtest/gtest.h>

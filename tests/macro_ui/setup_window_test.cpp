@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The setup window in the test process: its skin elements clicked, its edits typed into and
 // its key-capture edit fed with key events as the X server delivers them.
 #include "macro_ui/setup_window.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The shortcut and fire dialogs of the real program under the test command's X server:
 // opened from the key-function menu of a programmable key, clicked at their skin elements,
 // typed into with real key events, and checked in the virtual keyboard's memory.

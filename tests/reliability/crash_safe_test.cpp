@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // A process killed while it saves leaves each file wholly old or wholly new, and the next
 // start clears the temporaries it left.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Every transfer sequence, cut short by pulling the cable after each of its host reports in
 // turn: nothing may crash or hang, the files must stay valid, and the next plug must work.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // A keyboard that floods the host, answers what nobody asked, sends short replies or asks for
 // reloads without end: the program keeps its event loop turning, its memory bounded, and
 // ends cleanly afterwards.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Saves one kind of file over and over, switching between two versions, until it is killed.
 // usage: save_loop KIND SETTINGS_FOLDER REFERENCE_FOLDER
 // Before the loop each file the kind writes is saved in both versions and copied into the

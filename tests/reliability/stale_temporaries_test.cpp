@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // What a save killed half-way left in the settings folder is gone once the program started.
 #include <gtest/gtest.h>
 

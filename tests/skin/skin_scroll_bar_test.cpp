@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The skinned scroll bars: their part geometry, the thumb drag with its snap-back, and the
 // bars on a real list driven with mouse events and the fake clock's timers.
 #include "skin/skin_scroll_bar.h"

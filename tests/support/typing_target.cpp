@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // A window of another program for the tests: it takes the input focus and appends what is
 // typed into it, as UTF-8, to the file named on its command line.
 #include <X11/Xlib.h>

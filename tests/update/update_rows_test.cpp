@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The update window against a stand-in shell: which devices are marked and listed, what the
 // run flashes, and what the window allows while it runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // The update window of the real program under the test command's X server: a keyboard with
 // older firmware is counted on the main window, listed, ticked and flashed by pointer clicks.
 #include <fcntl.h>

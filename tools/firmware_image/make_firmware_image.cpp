@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // Writes the source of the firmware image the program carries. No firmware of the keyboard
 // is at hand, so this is a stand-in: a deterministic application area behind a header
 // that passes every check, and a total that matches the one its name gives.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 // z310-icon-theme ICON THEME_FOLDER NAME: writes every image of the icon file ICON as
 // THEME_FOLDER/<size>x<size>/apps/NAME.png, so that the menu shows the same art as the tray.
 #include <QCoreApplication>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
 #include "platform/x11/window_watch.h"
 
 // Qt first: the X headers define names (Status, Bool) that Qt's headers use.
