@@ -16,6 +16,7 @@
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_colours.h"
+#include "skin/skin_focus.h"
 #include "skin/skin_image.h"
 #include "update/update_host.h"
 #include "update/update_look.h"
@@ -215,12 +216,18 @@ void TFormUpdate::reject() {
 }
 
 void TFormUpdate::keyPressEvent(QKeyEvent* event) {
-    // Only the skins' buttons close the window.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    // A focused button took its own Enter already. Escape closes as "Exit" does; Enter too,
+    // since the window's main button flashes the keyboard and must be chosen by focus.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: Close(); return;
+        default: QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
+}
+
+bool TFormUpdate::focusNextPrevChild(bool next) {
+    return MoveSkinFocus(this, next);
 }
 
 void TFormUpdate::showEvent(QShowEvent* event) {

@@ -61,6 +61,32 @@ TEST_F(EntryDialogTest, AnswerAndTextFollowTheClickedElement) {
     }
 }
 
+// Enter in the edit answers as "Ok" does, Escape as "Cancel".
+TEST_F(EntryDialogTest, EnterAndEscapeAnswerFromTheEdit) {
+    const struct {
+        const char* file;
+        Qt::Key key;
+        int answer;
+    } cases[] = {
+        {"skin_lanuch_program.ini", Qt::Key_Return, 1},
+        {"skin_lanuch_program.ini", Qt::Key_Escape, 2},
+        {"skin_send_string.ini", Qt::Key_Enter, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.key));
+        const int answer = Open(c.file, "before", [&](TSkin&) {
+            form_->ExeEdit()->setFocus();
+            form_->ExeEdit()->selectAll();
+            QTest::keyClicks(form_->ExeEdit(), "after");
+            QTest::keyClick(form_->ExeEdit(), c.key);
+        });
+        EXPECT_EQ(answer, c.answer);
+        if (answer == 1) {
+            EXPECT_EQ(form_->SecondText(), "after");
+        }
+    }
+}
+
 TEST_F(EntryDialogTest, AMissingSkinAnswersCancelAtOnce) {
     EXPECT_EQ(Open("skin_nothing_here.ini", "x", [](TSkin&) {}), 2);
     EXPECT_FALSE(ranInside_);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -250,6 +251,41 @@ TEST_F(UpdateWindowTest, TickingEnablesUpdateAndTheTickOutlivesTheWindow) {
         ClickElement(window_->ListPage(), "Cancel");
     });
     EXPECT_TRUE(host_.calls.empty());
+}
+
+// Escape and Enter close the window and flash nothing; the Update button is reached with
+// Tab and flashes only when pressed there.
+TEST_F(UpdateWindowTest, TheKeyboardClosesTheWindowAndFlashesOnlyFromTheUpdateButton) {
+    AddDevice(5);
+    window_->RecountUpdates();
+    const auto key = [&](Qt::Key k) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to ? to : window_.get(), k);
+        QCoreApplication::processEvents();
+    };
+    for (const Qt::Key closer : {Qt::Key_Escape, Qt::Key_Return}) {
+        EXPECT_EQ(Open(false, [&] { key(closer); }), TFormUpdate::kResultClosed);
+        EXPECT_TRUE(host_.calls.empty());
+    }
+    // Tab until the list page's element has the focus; false when it never comes.
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 12; ++i) {
+            key(Qt::Key_Tab);
+            const TSkinButton* f = window_->ListPage()->FocusedElement();
+            if (f && f->name == name && QApplication::focusWidget() == window_->ListPage()->Image())
+                return true;
+        }
+        return false;
+    };
+    Open(false, [&] {
+        ASSERT_TRUE(tabTo("DeviceSel1"));
+        key(Qt::Key_Space);  // ticks the row, which enables Update
+        ASSERT_TRUE(tabTo("Update"));
+        key(Qt::Key_Space);
+        EXPECT_EQ(host_.calls.size(), 1u);
+        ClickElement(window_->FirmwarePage(), "Exit");
+    });
+    EXPECT_EQ(host_.calls.size(), 1u);
 }
 
 TEST_F(UpdateWindowTest, RunFlashesTickedDevicesInOrderAndKeepsTheWindowShut) {
