@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -74,6 +75,36 @@ protected:
     TFormSetup window_;
 };
 
+// Typing, Shift+Tab, typing fills two fields, and Enter answers as "Ok" does.
+TEST_F(SetupWindowTest, TabMovesBetweenTheFireFieldsAndEnterAnswers) {
+    MacroRecord record = Default(2, 0x12);
+    const auto type = [](const char* text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QCoreApplication::processEvents();
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QCoreApplication::processEvents();
+    };
+    QString speed, times;
+    const int result = Run("skin_fire_button.ini", kSetupMouseFire, record, [&](TSkin&) {
+        window_.TimesEdit()->setFocus();
+        window_.TimesEdit()->selectAll();
+        type("5");
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), window_.SpeedEdit());
+        window_.SpeedEdit()->selectAll();
+        type("7");
+        speed = window_.SpeedEdit()->text();
+        times = window_.TimesEdit()->text();
+        key(Qt::Key_Return);
+    });
+    EXPECT_EQ(times, "5");
+    EXPECT_EQ(speed, "7");
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(record.block.RepeatCount(), 5);
+}
+
 TEST_F(SetupWindowTest, MouseFireTakesTheMenuButtonAndClampedNumbers) {
     MacroRecord record = Default(2, 0x12);
     QString shown;
@@ -125,6 +156,30 @@ TEST_F(SetupWindowTest, KeyboardFireCapturesKeysAndRefusesNone) {
     EXPECT_EQ(record.block.Event(1), 0xC005);
     EXPECT_EQ(KeyFunctionText(kSetupKeyboardFire, record), a.name);
     EXPECT_FALSE(window_.Recorder().KeyboardCapture());
+}
+
+// The key field keeps Tab as the shortcut's key; Ctrl+Tab leaves it.
+TEST_F(SetupWindowTest, TheShortcutKeyFieldKeepsTabAndCtrlTabLeavesIt) {
+    constexpr int kX11Tab = 23;
+    const NamedKeyCode tab = KeyFromX11Keycode(kX11Tab);
+    ASSERT_NE(tab.code, 0);
+    MacroRecord record = Default(3, 0x13);
+    bool stayed = false, left = false;
+    const int result = Run("skin_shortcut.ini", kSetupShortcut, record, [&](TSkin& s) {
+        window_.KeyEdit()->setFocus();
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, kX11Tab, 0, 0);
+        QApplication::sendEvent(window_.KeyEdit(), &press);
+        stayed = window_.KeyEdit()->hasFocus();
+        QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier, kX11Tab, 0, 0);
+        QApplication::sendEvent(window_.KeyEdit(), &ctrlTab);
+        left = !window_.KeyEdit()->hasFocus();
+        ClickElement(s, "Ok");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(result, TFormSetup::kResultOk);
+    EXPECT_EQ(KeyFunctionText(kSetupShortcut, record), tab.name);
 }
 
 TEST_F(SetupWindowTest, ShortcutTogglesAndNone) {
