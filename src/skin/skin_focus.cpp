@@ -11,7 +11,6 @@
 #include "skin/skin.h"
 #include "skin/skin_button.h"
 #include "skin/skin_image.h"
-#include "skin/skin_picture.h"
 
 namespace z310 {
 
