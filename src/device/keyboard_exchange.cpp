@@ -79,26 +79,19 @@ bool TClassDevice5294::KeyboardCommand(uint8_t command, uint16_t param, const ui
 
 bool TClassDevice5294::ReadBlock(int address, int count) {
     if (!supported || count < 0) return false;
-    for (int done = 0; done < count;) {
-        const int chunk = std::min(count - done, kbd::kMaxChunk);
-        // The length byte asks for chunk bytes; the reply carries them.
-        if (!SendCommand(kbd::kCmdReadBlock, static_cast<uint16_t>(address + done), nullptr, chunk))
-            return false;
-        done += chunk;
-    }
-    return true;
+    // The length byte asks for chunk bytes; the reply carries them.
+    return kbd::ForEachChunk(count, [&](int done, int chunk) {
+        return SendCommand(kbd::kCmdReadBlock, static_cast<uint16_t>(address + done), nullptr,
+                           chunk);
+    });
 }
 
 bool TClassDevice5294::WriteBlock(int address, int count, const uint8_t* data, bool settingsKind) {
     if (!supported || count < 0 || (count > 0 && !data)) return false;
     const uint8_t command = settingsKind ? kbd::kCmdWriteSettings : kbd::kCmdWriteKeyBlock;
-    for (int done = 0; done < count;) {
-        const int chunk = std::min(count - done, kbd::kMaxChunk);
-        if (!SendCommand(command, static_cast<uint16_t>(address + done), data + done, chunk))
-            return false;
-        done += chunk;
-    }
-    return true;
+    return kbd::ForEachChunk(count, [&](int done, int chunk) {
+        return SendCommand(command, static_cast<uint16_t>(address + done), data + done, chunk);
+    });
 }
 
 bool TClassDevice5294::FeatureCommand(int reportId, const uint8_t* data, int length, int tries) {

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -19,6 +20,18 @@ inline constexpr int kReportLength = 64;  // input and output, report id include
 inline constexpr int kReportId = 8;
 inline constexpr int kInputDataBytes = kReportLength - 1;
 inline constexpr int kMaxChunk = 59;
+
+// A block of count bytes goes in reports of at most kMaxChunk bytes: send(offset, length)
+// for each, in order, until one fails.
+template <class SendChunk>
+bool ForEachChunk(int count, SendChunk send) {
+    for (int done = 0; done < count;) {
+        const int chunk = std::min(count - done, kMaxChunk);
+        if (!send(done, chunk)) return false;
+        done += chunk;
+    }
+    return true;
+}
 inline constexpr int kMinFirmwareVersion = 6;
 inline constexpr int kMaxFirmwareVersion = 153;
 

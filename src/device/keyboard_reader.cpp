@@ -83,13 +83,10 @@ KeyboardRead KeyboardReader::Feature(int reportId, int length, const QString& na
 }
 
 bool KeyboardReader::ReadMemory(int address, int count) {
-    for (int done = 0; done < count;) {
-        const int chunk = std::min(count - done, kbd::kMaxChunk);
-        if (!SendCommand(kbd::kCmdReadBlock, static_cast<uint16_t>(address + done), nullptr, chunk))
-            return false;
-        done += chunk;
-    }
-    return true;
+    return kbd::ForEachChunk(count, [&](int done, int chunk) {
+        return SendCommand(kbd::kCmdReadBlock, static_cast<uint16_t>(address + done), nullptr,
+                           chunk);
+    });
 }
 
 KeyboardRead KeyboardReader::MemoryRead(const QString& name, int address, const uint8_t* region,
