@@ -8,10 +8,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include <cstring>
 
 #include "device/keyboard_protocol.h"
+#include "pty_node.h"
 
 namespace z310::test {
 
@@ -64,41 +63,19 @@ int DeclaredFeatureLength(int reportId) {
 
 }  // namespace
 
-// One plug of the vendor interface's hidraw node: a pty stands for the node so that poll()
-// wakes the backend's reader, and umockdev hands every read, write and ioctl to us. The
-// pty carries one byte while input reports wait; each read takes one whole report, as
-// hidraw reads do.
-class HidrawNode {
+// One plug of the vendor interface's hidraw node.
+class HidrawNode : public PtyNode {
 public:
     HidrawNode(HidrawBed& bed, QString path) : bed_(bed), path_(std::move(path)) {
-        handler_ = umockdev_ioctl_base_new();
-        g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&HidrawNode::OnIoctl), this);
-        g_signal_connect(handler_, "handle-read", G_CALLBACK(&HidrawNode::OnRead), this);
-        g_signal_connect(handler_, "handle-write", G_CALLBACK(&HidrawNode::OnWrite), this);
-        g_signal_connect(handler_, "client-connected", G_CALLBACK(&HidrawNode::OnConnected), this);
+        g_signal_connect(Handler(), "client-connected", G_CALLBACK(&HidrawNode::OnConnected),
+                         this);
     }
-    ~HidrawNode() {
-        g_signal_handlers_disconnect_by_data(handler_, this);
-        g_object_unref(handler_);
-        CloseMaster();
-    }
+    ~HidrawNode() override { g_signal_handlers_disconnect_by_data(Handler(), this); }
 
     bool Create(const QString& rootDir) {
-        int slave = -1;
-        char name[256] = {};
-        if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return false;
-        ::close(slave);
-        termios t{};
-        tcgetattr(master_, &t);
-        cfmakeraw(&t);
-        tcsetattr(master_, TCSANOW, &t);
-        ptsPath_ = QString::fromLocal8Bit(name);
-        const QByteArray link = (rootDir + path_).toLocal8Bit();
         ::mkdir((rootDir + "/dev").toLocal8Bit().constData(), 0755);
-        ::unlink(link.constData());
-        return ::symlink(name, link.constData()) == 0;
+        return Link((rootDir + path_).toLocal8Bit(), &ptsPath_);
     }
-    UMockdevIoctlBase* Handler() const { return handler_; }
     const QString& Path() const { return path_; }
     const QString& PtsPath() const { return ptsPath_; }
 
@@ -118,17 +95,6 @@ public:
     }
 
 private:
-    static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        return static_cast<HidrawNode*>(self)->Ioctl(client);
-    }
-    static gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        static_cast<HidrawNode*>(self)->Read(client);
-        return TRUE;
-    }
-    static gboolean OnWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        static_cast<HidrawNode*>(self)->Write(client);
-        return TRUE;
-    }
     static void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
         auto* node = static_cast<HidrawNode*>(self);
         {
@@ -144,18 +110,7 @@ private:
         if (--node->clients_ == 0) node->inputs_.clear();
     }
 
-    void Signal() {
-        if (signalled_ || master_ < 0) return;
-        const char byte = 1;
-        signalled_ = ::write(master_, &byte, 1) == 1;
-    }
-    void CloseMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-        signalled_ = false;
-    }
-
-    void Read(UMockdevIoctlClient* client) {
+    void Read(UMockdevIoctlClient* client) override {
         std::unique_lock l(bed_.lock_);
         if (gone_) {
             umockdev_ioctl_client_complete(client, -1, EIO);
@@ -174,24 +129,13 @@ private:
             umockdev_ioctl_client_complete(client, -1, EAGAIN);
             return;
         }
-        std::vector<uint8_t> report = std::move(inputs_.front());
-        inputs_.pop_front();
-        ++reading_;
-        // The client's own read takes the byte that woke it from the pty.
-        int error = 0;
-        umockdev_ioctl_client_execute(client, &error, nullptr);
-        signalled_ = false;
-        if (!inputs_.empty()) Signal();
-        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-        const size_t n = std::min(report.size(), static_cast<size_t>(arg->data_len));
-        std::memcpy(arg->data, report.data(), n);
-        bed_.nodeTrace_->Report(TheClock().NowMs(), false, "in", report.data(), n);
+        const std::vector<uint8_t> report = HandOut(client);
+        bed_.nodeTrace_->Report(TheClock().NowMs(), false, "in", report.data(), report.size());
         ++bed_.handedOut_;
-        --reading_;
-        umockdev_ioctl_client_complete(client, static_cast<glong>(n), 0);
+        umockdev_ioctl_client_complete(client, static_cast<glong>(report.size()), 0);
     }
 
-    void Write(UMockdevIoctlClient* client) {
+    void Write(UMockdevIoctlClient* client) override {
         std::unique_lock l(bed_.lock_);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
         const uint8_t* bytes = arg->data;
@@ -212,31 +156,13 @@ private:
             &bed_, [bed = &bed_] { bed->TakeOutputs(); }, Qt::QueuedConnection);
     }
 
-    gboolean Ioctl(UMockdevIoctlClient* client) {
-        const unsigned long request = umockdev_ioctl_client_get_request(client);
-        if (_IOC_TYPE(request) != 'H') return FALSE;
-        std::unique_lock l(bed_.lock_);
-        if (gone_) {
-            umockdev_ioctl_client_complete(client, -1, ENODEV);
-            return TRUE;
-        }
-        const size_t size = _IOC_SIZE(request);
-        UMockdevIoctlData* data =
-            umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, nullptr);
-        if (!data) {
-            umockdev_ioctl_client_complete(client, -1, EFAULT);
-            return TRUE;
-        }
-        long result = -1;
-        int error = 0;
-        Answer(_IOC_NR(request), data->data, size, &result, &error);
-        umockdev_ioctl_client_complete(client, result, error);
-        g_object_unref(data);
-        return TRUE;
-    }
-
     // The hidraw ioctls hidapi may use, answered as the kernel does.
-    void Answer(unsigned nr, uint8_t* arg, size_t size, long* result, int* error) {
+    void Answer(unsigned nr, uint8_t* arg, size_t size, long* result, int* error) override {
+        std::lock_guard l(bed_.lock_);
+        if (gone_) {
+            *error = ENODEV;
+            return;
+        }
         const std::vector<uint8_t> descriptor = sim::VirtualKeyboard::ReportDescriptor();
         const QByteArray name =
             (QString(kVendorName) + ' ' + sim::VirtualKeyboard::ProductString()).toUtf8();
@@ -314,14 +240,9 @@ private:
     HidrawBed& bed_;
     QString path_;
     QString ptsPath_;
-    UMockdevIoctlBase* handler_ = nullptr;
-    int master_ = -1;
     // Guarded by the bed's lock.
-    std::deque<std::vector<uint8_t>> inputs_;
-    bool signalled_ = false;
     bool gone_ = false;
     int clients_ = 0;
-    int reading_ = 0;
 };
 
 HidrawBed::HidrawBed(const QString& modelTracePath, const QString& nodeTracePath) {

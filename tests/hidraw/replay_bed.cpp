@@ -7,10 +7,8 @@
 #undef signals
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -21,6 +19,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "pty_node.h"
 
 namespace z310::test {
 
@@ -45,57 +45,13 @@ sim::TraceEvent HostEvent(const char* kind, const uint8_t* bytes, size_t n) {
 }
 }  // namespace
 
-// The node: a pty stands for it so that poll() wakes the backend's reader, and umockdev
-// hands every read, write and ioctl to us, on its worker thread.
-class ReplayNode {
+// The recorded node.
+class ReplayNode : public PtyNode {
 public:
-    explicit ReplayNode(ReplayBed& bed) : bed_(bed) {
-        handler_ = umockdev_ioctl_base_new();
-        g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(&ReplayNode::OnIoctl), this);
-        g_signal_connect(handler_, "handle-read", G_CALLBACK(&ReplayNode::OnRead), this);
-        g_signal_connect(handler_, "handle-write", G_CALLBACK(&ReplayNode::OnWrite), this);
-    }
-    ~ReplayNode() {
-        g_signal_handlers_disconnect_by_data(handler_, this);
-        g_object_unref(handler_);
-        if (master_ >= 0) ::close(master_);
-    }
-
-    bool Create(const QString& link) {
-        int slave = -1;
-        char name[256] = {};
-        if (openpty(&master_, &slave, name, nullptr, nullptr) != 0) return false;
-        ::close(slave);
-        termios t{};
-        tcgetattr(master_, &t);
-        cfmakeraw(&t);
-        tcsetattr(master_, TCSANOW, &t);
-        const QByteArray path = link.toLocal8Bit();
-        ::unlink(path.constData());
-        return ::symlink(name, path.constData()) == 0;
-    }
-    UMockdevIoctlBase* Handler() const { return handler_; }
-    bool HasInput() const { return !inputs_.empty() || reading_; }
+    explicit ReplayNode(ReplayBed& bed) : bed_(bed) {}
+    bool HasInput() const { return !inputs_.empty() || reading_ > 0; }
 
 private:
-    static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        return static_cast<ReplayNode*>(self)->Ioctl(client);
-    }
-    static gboolean OnRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        static_cast<ReplayNode*>(self)->Read(client);
-        return TRUE;
-    }
-    static gboolean OnWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-        static_cast<ReplayNode*>(self)->Write(client);
-        return TRUE;
-    }
-
-    void Signal() {
-        if (signalled_ || master_ < 0) return;
-        const char byte = 1;
-        signalled_ = ::write(master_, &byte, 1) == 1;
-    }
-
     // With the bed's lock held: takes the host's report when it is the next one recorded.
     bool Expect(const sim::TraceEvent& sent) {
         const QString text = EventText(sent);
@@ -122,7 +78,7 @@ private:
         if (!inputs_.empty()) Signal();
     }
 
-    void Write(UMockdevIoctlClient* client) {
+    void Write(UMockdevIoctlClient* client) override {
         std::lock_guard l(bed_.lock_);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
         const size_t n = static_cast<size_t>(arg->data_len);
@@ -134,50 +90,19 @@ private:
         umockdev_ioctl_client_complete(client, static_cast<glong>(n), 0);
     }
 
-    void Read(UMockdevIoctlClient* client) {
+    void Read(UMockdevIoctlClient* client) override {
         std::unique_lock l(bed_.lock_);
         if (inputs_.empty()) {
             umockdev_ioctl_client_complete(client, -1, EAGAIN);
             return;
         }
-        std::vector<uint8_t> report = std::move(inputs_.front());
-        inputs_.pop_front();
-        reading_ = true;
-        // The client's own read takes the byte that woke it from the pty.
-        int error = 0;
-        umockdev_ioctl_client_execute(client, &error, nullptr);
-        signalled_ = false;
-        if (!inputs_.empty()) Signal();
-        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-        const size_t n = std::min(report.size(), static_cast<size_t>(arg->data_len));
-        std::memcpy(arg->data, report.data(), n);
+        const size_t n = HandOut(client).size();
         ++bed_.handedOut_;
-        reading_ = false;
         umockdev_ioctl_client_complete(client, static_cast<glong>(n), 0);
     }
 
-    gboolean Ioctl(UMockdevIoctlClient* client) {
-        const unsigned long request = umockdev_ioctl_client_get_request(client);
-        if (_IOC_TYPE(request) != 'H') return FALSE;
-        const size_t size = _IOC_SIZE(request);
-        UMockdevIoctlData* data =
-            umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, nullptr);
-        if (!data) {
-            umockdev_ioctl_client_complete(client, -1, EFAULT);
-            return TRUE;
-        }
-        long result = -1;
-        int error = EINVAL;
-        {
-            std::lock_guard l(bed_.lock_);
-            Answer(_IOC_NR(request), data->data, size, &result, &error);
-        }
-        umockdev_ioctl_client_complete(client, result, result < 0 ? error : 0);
-        g_object_unref(data);
-        return TRUE;
-    }
-
-    void Answer(unsigned nr, uint8_t* arg, size_t size, long* result, int* error) {
+    void Answer(unsigned nr, uint8_t* arg, size_t size, long* result, int* error) override {
+        std::lock_guard l(bed_.lock_);
         if (size == 0) return;
         if (nr == _IOC_NR(HIDIOCSFEATURE(0))) {
             if (Expect(HostEvent("set-feature", arg, size))) *result = static_cast<long>(size);
@@ -229,12 +154,6 @@ private:
     }
 
     ReplayBed& bed_;
-    UMockdevIoctlBase* handler_ = nullptr;
-    int master_ = -1;
-    // Guarded by the bed's lock.
-    std::deque<std::vector<uint8_t>> inputs_;
-    bool signalled_ = false;
-    bool reading_ = false;
 };
 
 ReplayBed::ReplayBed(const QString& recordingDir) {
@@ -264,7 +183,7 @@ ReplayBed::ReplayBed(const QString& recordingDir) {
     }
     node_ = std::make_unique<ReplayNode>(*this);
     const QString root = QString::fromUtf8(umockdev_testbed_get_root_dir(bed_));
-    if (!node_->Create(root + nodePath_)) return;
+    if (!node_->Link((root + nodePath_).toLocal8Bit())) return;
     loaded_ = umockdev_testbed_attach_ioctl(bed_, nodePath_.toUtf8().constData(),
                                             node_->Handler(), &error);
     g_clear_error(&error);
