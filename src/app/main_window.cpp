@@ -83,7 +83,9 @@ QIcon LoadIcon(const QString& file) {
 }
 }  // namespace
 
-TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window),
+      trayHostProbe_([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {}
 
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
@@ -129,6 +131,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
     shell.ShowOnFirstConnect = !cmd.hide;
     shell.DemoMode = cmd.demo;
     shell.Simulate = cmd.simulate;
+    startHidden_ = cmd.hide;
 
     if (!channel_->Acquire()) {
         if (cmd.destroy) {
@@ -158,7 +161,11 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
     }
     tray_->setToolTip(QLatin1String(kApplicationTitle));
     SetTrayPlugged(false);
-    if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
+    // A tray entry needs a picture. Off X11 a tray host must be there now: Qt looks for one
+    // there only once.
+    if (!icon_.isNull() &&
+        (QGuiApplication::platformName() == QLatin1String("xcb") || trayHostProbe_()))
+        tray_->show();
     if (!BuildMainWindow() || !channel_->Listen()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         SetAppTerminating(true);
@@ -220,13 +227,15 @@ void TForm1::PostCreateStart() {
     ApplyTexts();
     SelectUiFont();
     tray_->setContextMenu(trayMenu_.get());
-    StartProgramSwitch();
+    const bool switchingWorks = StartProgramSwitch();
     shell.DevicesStarted = true;
     if (HidTransport* t = TheHidTransport()) t->Enumerate();
     Registry().HandleDeviceChange();
     checkUpdate_->setEnabled(true);
     heartbeat_->Start();
     RecountUpdates();
+    TellSessionLimits(switchingWorks);
+    WaitForTrayHost(startHidden_);
 }
 
 void TForm1::BuildTray() {
@@ -285,6 +294,7 @@ void TForm1::SetProfileMenu(const QStringList& captions, int defaultItem) {
 
 void TForm1::SetTrayPlugged(bool plugged) {
     config_->setEnabled(plugged);
+    if (plugged && std::exchange(withoutKeyboard_, false)) SetKeyboardElementsEnabled(true);
     if (!plugged) hide();
     if (icon_.isNull()) return;
     tray_->setIcon(plugged || iconUnplug_.isNull() ? icon_ : iconUnplug_);
@@ -326,7 +336,12 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
             break;
         case WM_SHELL_SHOW:
             if (!fromShell || wParam != ShellCodeNormal) return;
-            if (shell.DevicesStarted && shell.InitComplete) Registry().ShowMainWindow(true, false);
+            if (!shell.DevicesStarted || !shell.InitComplete) break;
+            // Without a keyboard the tray cannot bring the window up: a start asks for it.
+            if (!ConfigEnabled() && !trayHostProbe_())
+                ShowWithoutKeyboard();
+            else
+                Registry().ShowMainWindow(true, false);
             break;
         case WM_SHELL_KEY_ACTION: {
             const int device = static_cast<int>((wParam >> 8) & 0xFF);
@@ -412,6 +427,7 @@ void TForm1::FormDestroy() {
     SelectUiFont();  // the program is ending: only gives back a registered font
     Registry().SetHeartbeatTimer(nullptr);
     heartbeat_.reset();
+    trayWait_.reset();
     mainSkin_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     StopProgramSwitch();

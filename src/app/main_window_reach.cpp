@@ -1,0 +1,99 @@
+// SPDX-FileCopyrightText: 2024 Z310 configuration developers
+// SPDX-License-Identifier: GPL-2.0-or-later
+
+// How the user reaches the main window and learns what the session lacks, on desktops with
+// and without a tray host and an X11 display.
+
+#include <QSystemTrayIcon>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "device/class_device.h"
+#include "lang/own_texts.h"
+#include "platform/session_kind.h"
+#include "shell/registry.h"
+#include "shell/shell_state.h"
+
+namespace z310 {
+
+namespace {
+// The autostart entry ("Hide") may run before the panel that hosts the tray.
+constexpr int kTrayHostWaitMs = 10000;
+constexpr int kTrayHostPollMs = 500;
+constexpr int kBalloonMs = 10000;
+
+// What acts on a keyboard besides the page buttons; the registry sets the device
+// buttons, the lighting button and the update button again once one is there.
+constexpr const char* kKeyboardButtons[] = {
+    "Profile Select", "Profile Management", "Import", "Export", "Reset", "RESET DEFAULT",
+    "Ok",             "Apply",              "Light Sync", "Update Button",
+    "Prev Device Page", "Next Device Page", "Device Select Popup"};
+constexpr int kRegistrySetButtons = 5;  // the last ones of the list
+}  // namespace
+
+void TForm1::TellSessionLimits(bool switchingWorks) {
+    QString log;
+    if (withoutX11_) {
+        log = WithoutX11Notice(!switchingWorks);
+        sessionNotice_ = OwnLanguageText(switchingWorks ? OwnText::WithoutX11SwitchingWorks
+                                                        : OwnText::WithoutX11);
+    } else if (!switchingWorks) {
+        sessionNotice_ = OwnLanguageText(OwnText::SwitchingNeedsX11);
+        log = sessionNotice_;
+    }
+    if (!log.isEmpty()) std::fprintf(stderr, "z310-config: %s\n", log.toLocal8Bit().constData());
+}
+
+void TForm1::WaitForTrayHost(bool hide) {
+    if (trayHostProbe_()) return TrayHostDecided(true);
+    if (!hide) return TrayHostDecided(false);
+    trayWaitEndMs_ = TheClock().NowMs() + kTrayHostWaitMs;
+    trayWait_ = std::make_unique<Timer>([this] {
+        if (trayHostProbe_())
+            TrayHostDecided(true);
+        else if (TheClock().NowMs() >= trayWaitEndMs_)
+            TrayHostDecided(false);
+    });
+    trayWait_->Start(kTrayHostPollMs);
+}
+
+void TForm1::TrayHostDecided(bool present) {
+    if (trayWait_) trayWait_->Stop();
+    if (AppTerminating()) return;
+    trayHost_ = present ? TrayHost::Present : TrayHost::Absent;
+    if (present) {
+        if (!sessionNotice_.isEmpty() && tray_->isVisible())
+            tray_->showMessage(QLatin1String(kApplicationTitle), sessionNotice_,
+                               QSystemTrayIcon::Information, kBalloonMs);
+        return;
+    }
+    // Nothing else could bring the window up: it shows, keyboard or not.
+    if (ConfigEnabled())
+        Registry().ShowMainWindow(true, false);
+    else
+        ShowWithoutKeyboard();
+    Registry().RefreshDeviceCaptions();
+}
+
+QString TForm1::StandingNotice() const {
+    return trayHost_ == TrayHost::Absent ? sessionNotice_ : QString();
+}
+
+void TForm1::ShowWithoutKeyboard() {
+    if (!mainSkin_ || AppTerminating() || ConfigEnabled()) return;
+    withoutKeyboard_ = true;
+    HideTransientParts();
+    for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->HidePages();
+    SetKeyboardElementsEnabled(false);
+    Registry().RefreshDeviceCaptions();
+    ShowWindow();
+}
+
+void TForm1::SetKeyboardElementsEnabled(bool enabled) {
+    for (const QString& page : pageButtons_) SetEnabled(page, enabled);
+    const int count = static_cast<int>(std::size(kKeyboardButtons));
+    for (int i = 0; i < count; ++i)
+        if (!enabled || i < count - kRegistrySetButtons) SetEnabled(kKeyboardButtons[i], enabled);
+}
+
+}  // namespace z310
