@@ -242,7 +242,7 @@ private:
     InstanceChannel* channel_ = nullptr;
     bool startHidden_ = false;  // "Hide"
     bool withoutX11_ = false;
-    QString sessionNotice_;     // in the active language; empty: nothing missing
+    QString sessionNotice_;  // in the active language; empty: nothing missing
     enum class TrayHost { Unknown, Present, Absent } trayHost_ = TrayHost::Unknown;
     std::function<bool()> trayHostProbe_;
     std::unique_ptr<Timer> trayWait_;

@@ -24,10 +24,19 @@ constexpr int kBalloonMs = 10000;
 
 // What acts on a keyboard besides the page buttons; the registry sets the device
 // buttons, the lighting button and the update button again once one is there.
-constexpr const char* kKeyboardButtons[] = {
-    "Profile Select", "Profile Management", "Import", "Export", "Reset", "RESET DEFAULT",
-    "Ok",             "Apply",              "Light Sync", "Update Button",
-    "Prev Device Page", "Next Device Page", "Device Select Popup"};
+constexpr const char* kKeyboardButtons[] = {"Profile Select",
+                                            "Profile Management",
+                                            "Import",
+                                            "Export",
+                                            "Reset",
+                                            "RESET DEFAULT",
+                                            "Ok",
+                                            "Apply",
+                                            "Light Sync",
+                                            "Update Button",
+                                            "Prev Device Page",
+                                            "Next Device Page",
+                                            "Device Select Popup"};
 constexpr int kRegistrySetButtons = 5;  // the last ones of the list
 }  // namespace
 

@@ -14,8 +14,8 @@
 #include "base/paths.h"
 #include "base/wait.h"
 #include "device/class_device.h"
-#include "lang/own_texts.h"
 #include "device/hid_link.h"
+#include "lang/own_texts.h"
 #include "platform/instance_channel.h"
 #include "shell/registry.h"
 #include "shell/shell_state.h"
@@ -157,13 +157,12 @@ TEST_P(HideWaitTest, WaitsTenSecondsForATrayHost) {
     EXPECT_EQ(form_.ShownWithoutKeyboard(), c.shown && !c.plugged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, HideWaitTest,
-    ::testing::Values(HideCase{"TrayComesKeyboardThere", true, 4000, false},
-                      HideCase{"TrayComesNoKeyboard", false, 9000, false},
-                      HideCase{"NoTrayKeyboardThere", true, -1, true},
-                      HideCase{"NoTrayNoKeyboard", false, -1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Desktops, HideWaitTest,
+                         ::testing::Values(HideCase{"TrayComesKeyboardThere", true, 4000, false},
+                                           HideCase{"TrayComesNoKeyboard", false, 9000, false},
+                                           HideCase{"NoTrayKeyboardThere", true, -1, true},
+                                           HideCase{"NoTrayNoKeyboard", false, -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What a session without X11 lacks stands in the status line where no balloon can say it,
 // below what the keyboard itself has to say.
