@@ -181,5 +181,14 @@ TEST_F(StartWindowTest, NoTrayTellsTheSessionLimitsInTheStatusLine) {
     EXPECT_EQ(Caption("Not Support Caption"), told);
 }
 
+// With a tray host a balloon says it; the status line stays as the keyboard has it.
+TEST_F(StartWindowTest, WithATrayHostTheStatusLineKeepsToTheKeyboard) {
+    trayHost_ = true;
+    form_.SetSessionWithoutX11(true);
+    Start({});
+    ExpectWithKeyboard();
+    EXPECT_EQ(Caption("Not Support Caption"), "");
+}
+
 }  // namespace
 }  // namespace z310
