@@ -84,8 +84,7 @@ QIcon LoadIcon(const QString& file) {
 }  // namespace
 
 TForm1::TForm1()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window),
-      trayHostProbe_([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {}
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), trayHostProbe_(DesktopHasTrayHost) {}
 
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
@@ -159,13 +158,10 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         SetAppTerminating(true);
         return false;
     }
-    tray_->setToolTip(QLatin1String(kApplicationTitle));
     SetTrayPlugged(false);
-    // A tray entry needs a picture. Off X11 a tray host must be there now: Qt looks for one
-    // there only once.
-    if (!icon_.isNull() &&
-        (QGuiApplication::platformName() == QLatin1String("xcb") || trayHostProbe_()))
-        tray_->show();
+    // On X11 Qt docks the icon whenever a tray comes up. Elsewhere it asks for a tray host
+    // only when the icon is made, so the icon waits for the host.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || trayHostProbe_()) MakeTrayIcon();
     if (!BuildMainWindow() || !channel_->Listen()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         SetAppTerminating(true);
@@ -226,7 +222,7 @@ void TForm1::PostCreateStart() {
     if (AppTerminating() || !shell.InitComplete) return;
     ApplyTexts();
     SelectUiFont();
-    tray_->setContextMenu(trayMenu_.get());
+    if (tray_) tray_->setContextMenu(trayMenu_.get());
     const bool switchingWorks = StartProgramSwitch();
     shell.DevicesStarted = true;
     if (HidTransport* t = TheHidTransport()) t->Enumerate();
@@ -239,7 +235,6 @@ void TForm1::PostCreateStart() {
 }
 
 void TForm1::BuildTray() {
-    tray_ = std::make_unique<QSystemTrayIcon>();
     trayMenu_ = std::make_unique<QMenu>();
     profileMenu_ = std::make_unique<QMenu>();
     config_ = trayMenu_->addAction(QString());
@@ -255,11 +250,6 @@ void TForm1::BuildTray() {
     exit_ = trayMenu_->addAction(QString());
     connect(config_, &QAction::triggered, this, [] { Registry().ShowMainWindow(true, false); });
     connect(exit_, &QAction::triggered, this, &TForm1::RequestExit);
-    connect(tray_.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && uiEnabled_)
-                    Registry().ShowMainWindow(true, false);
-            });
     for (int j = 0; j < TClassDevice::kProfileCount; ++j) {
         QAction* item = profileMenu_->addAction(QString());
         connect(item, &QAction::triggered, this, [j] { Registry().SwitchProfile(j, -1); });
@@ -296,7 +286,7 @@ void TForm1::SetTrayPlugged(bool plugged) {
     config_->setEnabled(plugged);
     if (plugged && std::exchange(withoutKeyboard_, false)) SetKeyboardElementsEnabled(true);
     if (!plugged) hide();
-    if (icon_.isNull()) return;
+    if (!tray_) return;
     tray_->setIcon(plugged || iconUnplug_.isNull() ? icon_ : iconUnplug_);
 }
 
@@ -435,7 +425,7 @@ void TForm1::FormDestroy() {
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();
-    tray_->hide();
+    if (tray_) tray_->hide();
 }
 
 }  // namespace z310

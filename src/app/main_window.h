@@ -147,6 +147,8 @@ private:
     bool CoreStart();
     bool BuildMainWindow();
     void BuildTray();
+    // The tray icon, shown; none without a picture for it.
+    void MakeTrayIcon();
     void BuildLanguageMenu();
     void TellLedConditions();
     void OnHeartbeat();
@@ -249,6 +251,9 @@ private:
     double trayWaitEndMs_ = 0;
     bool withoutKeyboard_ = false;
 };
+
+// Whether the desktop has a tray host that the program's tray icon can show in.
+bool DesktopHasTrayHost();
 
 // The update window's view of the shell, served by form.
 std::unique_ptr<UpdateHost> MakeUpdateHost(TForm1& form);

@@ -4,6 +4,12 @@
 // How the user reaches the main window and learns what the session lacks, on desktops with
 // and without a tray host and an X11 display.
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
@@ -38,7 +44,49 @@ constexpr const char* kKeyboardButtons[] = {"Profile Select",
                                             "Next Device Page",
                                             "Device Select Popup"};
 constexpr int kRegistrySetButtons = 5;  // the last ones of the list
+constexpr int kDBusAnswerMs = 1000;
+
+// A StatusNotifierItem host (KDE, GNOME with the AppIndicator extension, most Wayland
+// panels), asked on every call: Qt asks only once per run.
+bool StatusNotifierHostRegistered() {
+    // Without a session bus, libdbus would start one through X11.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        !QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(watcher)) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kDBusAnswerMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
 }  // namespace
+
+bool DesktopHasTrayHost() {
+    // On X11 what Qt's icon uses: an XEmbed tray, followed as it comes and goes, or the
+    // host Qt saw when the icon was made.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    return StatusNotifierHostRegistered();
+}
+
+void TForm1::MakeTrayIcon() {
+    if (tray_ || icon_.isNull()) return;  // a tray entry needs a picture
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    tray_->setToolTip(QLatin1String(kApplicationTitle));
+    tray_->setIcon(ConfigEnabled() || iconUnplug_.isNull() ? icon_ : iconUnplug_);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick && uiEnabled_)
+                    Registry().ShowMainWindow(true, false);
+            });
+    if (Shell().DevicesStarted && uiEnabled_) tray_->setContextMenu(trayMenu_.get());
+    tray_->show();
+}
 
 void TForm1::TellSessionLimits(bool switchingWorks) {
     QString log;
@@ -71,7 +119,8 @@ void TForm1::TrayHostDecided(bool present) {
     if (AppTerminating()) return;
     trayHost_ = present ? TrayHost::Present : TrayHost::Absent;
     if (present) {
-        if (!sessionNotice_.isEmpty() && tray_->isVisible())
+        MakeTrayIcon();
+        if (!sessionNotice_.isEmpty() && tray_)
             tray_->showMessage(QLatin1String(kApplicationTitle), sessionNotice_,
                                QSystemTrayIcon::Information, kBalloonMs);
         return;
