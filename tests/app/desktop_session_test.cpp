@@ -30,15 +30,17 @@ protected:
         ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
     }
     void TearDown() override {
-        if (program_ && program_->state() != QProcess::NotRunning) {
-            program_->kill();
-            program_->waitForFinished(5000);
+        for (QProcess* p : {program_.get(), trayHost_.get()}) {
+            if (!p || p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
         }
         // Ended, not killed: weston takes its sockets and XWayland's lock files with it.
-        if (compositor_ && compositor_->state() != QProcess::NotRunning) {
-            compositor_->terminate();
-            if (!compositor_->waitForFinished(5000)) compositor_->kill();
-            compositor_->waitForFinished(5000);
+        for (QProcess* p : {compositor_.get(), bus_.get()}) {
+            if (!p || p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) p->kill();
+            p->waitForFinished(5000);
         }
     }
     // A headless weston on a socket in the runtime folder of this test alone, so that
@@ -66,21 +68,33 @@ protected:
             return m.hasMatch();
         })) << test::ReadAll(Log()).toStdString();
     }
+    // A session bus of the test's own, where a stand-in panel can offer a tray.
+    void StartBus() {
+        const QString address = "unix:path=" + runtime_.path() + "/bus";
+        bus_ = std::make_unique<QProcess>();
+        bus_->start("dbus-daemon",
+                    {"--session", "--nofork", "--nopidfile", "--address=" + address});
+        ASSERT_TRUE(bus_->waitForStarted(5000)) << "no dbus-daemon";
+        ASSERT_TRUE(test::WaitFor([&] { return QFile::exists(runtime_.path() + "/bus"); }));
+        busAddress_ = address;
+    }
     // The session's own variables only: no DISPLAY unless XWayland gave one, no platform.
     QProcessEnvironment ProgramEnvironment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                 "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(name);
+        if (!busAddress_.isEmpty()) env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("WAYLAND_DISPLAY", socket_);
         env.insert("Z310_SIM_TRACE", Trace());
         if (!xDisplay_.isEmpty()) env.insert("DISPLAY", xDisplay_);
         return env;
     }
-    void StartProgram() {
+    void StartProgram(const QStringList& words = {}) {
         program_ = std::make_unique<QProcess>();
         program_->setProcessEnvironment(ProgramEnvironment());
-        program_->start(folder_.path() + "/z310-config", {"Simulate"});
+        program_->start(folder_.path() + "/z310-config", QStringList{"Simulate"} + words);
         ASSERT_TRUE(program_->waitForStarted(5000));
         // Synchronised: the channel is open, the profiles are written and the wire is quiet.
         ASSERT_TRUE(test::WaitFor(
@@ -128,9 +142,12 @@ protected:
     QTemporaryDir folder_;
     QString socket_;
     QString xDisplay_;
+    QString busAddress_;
     QString errors_;
+    std::unique_ptr<QProcess> bus_;
     std::unique_ptr<QProcess> compositor_;
     std::unique_ptr<QProcess> program_;
+    std::unique_ptr<QProcess> trayHost_;
 };
 
 // Runs natively, synchronises the keyboard, says once what it cannot do, and ends with
@@ -166,6 +183,30 @@ TEST_F(WaylandSessionTest, WithXWaylandUsesX11) {
     Destroy();
     ExpectEndedCleanly();
     EXPECT_FALSE(Errors().contains(kNotice)) << Errors().toStdString();
+}
+
+// The autostart entry runs before the panel: the tray icon appears once its host does.
+TEST_F(WaylandSessionTest, HideWaitsForATrayHostThatComesLater) {
+    StartBus();
+    StartCompositor(false);
+    StartProgram({"Hide"});
+    trayHost_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+    trayHost_->setProcessEnvironment(env);
+    trayHost_->start(QStringLiteral(Z310_TEST_DIR "/tray_host_standin"), QStringList{});
+    ASSERT_TRUE(trayHost_->waitForStarted(5000));
+    QByteArray said;
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            said += trayHost_->readAllStandardOutput();
+            trayHost_->waitForReadyRead(20);
+            return said.contains("item ");
+        },
+        12000))
+        << "no tray icon: " << said.toStdString() << Errors().toStdString();
+    Destroy();
+    ExpectEndedCleanly();
 }
 
 }  // namespace
