@@ -185,7 +185,8 @@ TEST_F(WaylandSessionTest, WithXWaylandUsesX11) {
     EXPECT_FALSE(Errors().contains(kNotice)) << Errors().toStdString();
 }
 
-// The autostart entry runs before the panel: the tray icon appears once its host does.
+// The autostart entry runs before the panel: the tray icon appears once its host does, and
+// a balloon says what the session lacks.
 TEST_F(WaylandSessionTest, HideWaitsForATrayHostThatComesLater) {
     StartBus();
     StartCompositor(false);
@@ -201,10 +202,12 @@ TEST_F(WaylandSessionTest, HideWaitsForATrayHostThatComesLater) {
         [&] {
             said += trayHost_->readAllStandardOutput();
             trayHost_->waitForReadyRead(20);
-            return said.contains("item ");
+            return said.contains("item ") && said.contains("balloon ");
         },
         12000))
-        << "no tray icon: " << said.toStdString() << Errors().toStdString();
+        << "no tray icon or balloon: " << said.toStdString() << Errors().toStdString();
+    EXPECT_EQ(said.count("balloon "), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("No X11")) << said.toStdString();
     Destroy();
     ExpectEndedCleanly();
 }
