@@ -432,8 +432,8 @@ private:
     void Cleanup();
 
     Options opt_;
-    fs::path tmp_, program_, traces_, anchor_;
-    Child xvfb_, app_, anchorApp_;
+    fs::path tmp_, program_, traces_, anchor_, tray_;
+    Child xvfb_, trayHost_, app_, anchorApp_;
     std::optional<MapWatch> maps_;
     std::optional<TraceWatch> traceWatch_;
     int traceCount_ = 0;
@@ -443,8 +443,9 @@ void Bench::Prepare() {
     const fs::path exeFolder = fs::read_symlink("/proc/self/exe").parent_path();
     if (opt_.programFolder.empty()) opt_.programFolder = exeFolder / ".." / "bin";
     anchor_ = exeFolder / "bench_app_anchor";
+    tray_ = exeFolder / "bench_app_tray";
     const fs::path from = fs::weakly_canonical(opt_.programFolder);
-    for (const fs::path& p : {from / "z310-config", from / "z310ctl", anchor_})
+    for (const fs::path& p : {from / "z310-config", from / "z310ctl", anchor_, tray_})
         if (!fs::exists(p)) throw Failure(p.string() + " is missing: build it first");
 
     std::string pattern = (fs::temp_directory_path() / "z310-bench-XXXXXX").string();
@@ -676,6 +677,7 @@ void Bench::Cleanup() {
     }
     anchorApp_.Stop();
     maps_.reset();
+    trayHost_.Stop();
     xvfb_.Stop();
     traceWatch_.reset();
     std::error_code ec;
@@ -697,6 +699,8 @@ void Bench::Run() {
     const std::string display = opt_.display.empty() ? StartXvfb() : opt_.display;
     setenv("DISPLAY", display.c_str(), 1);
     maps_.emplace(display);
+    // Without a tray host "Hide" would show the window after its wait for one.
+    if (opt_.display.empty()) trayHost_ = Spawn({tray_.string()}, tmp_ / "tray.log");
 
     std::fprintf(stderr, "anchor: %d starts\n", kStarts);
     const Figures anchor = Measure(Kind::Anchor);
