@@ -28,22 +28,13 @@ constexpr int kTrayHostWaitMs = 10000;
 constexpr int kTrayHostPollMs = 500;
 constexpr int kBalloonMs = 10000;
 
-// What acts on a keyboard besides the page buttons; the registry sets the device
-// buttons, the lighting button and the update button again once one is there.
-constexpr const char* kKeyboardButtons[] = {"Profile Select",
-                                            "Profile Management",
-                                            "Import",
-                                            "Export",
-                                            "Reset",
-                                            "RESET DEFAULT",
-                                            "Ok",
-                                            "Apply",
-                                            "Light Sync",
-                                            "Update Button",
-                                            "Prev Device Page",
-                                            "Next Device Page",
-                                            "Device Select Popup"};
-constexpr int kRegistrySetButtons = 5;  // the last ones of the list
+// What acts on a keyboard besides the page buttons, switched off while there is none.
+constexpr const char* kKeyboardButtons[] = {
+    "Profile Select", "Profile Management", "Import", "Export",
+    "Reset",          "RESET DEFAULT",      "Ok",     "Apply"};
+// The same, that the registry switches on again as a keyboard connects.
+constexpr const char* kRegistryButtons[] = {"Light Sync", "Update Button", "Prev Device Page",
+                                            "Next Device Page", "Device Select Popup"};
 constexpr int kDBusAnswerMs = 1000;
 
 // A StatusNotifierItem host (KDE, GNOME with the AppIndicator extension, most Wayland
@@ -126,11 +117,12 @@ void TForm1::TrayHostDecided(bool present) {
         return;
     }
     // Nothing else could bring the window up: it shows, keyboard or not.
-    if (ConfigEnabled())
+    if (isVisible())
+        Registry().RefreshDeviceCaptions();  // the status line takes what a balloon would say
+    else if (ConfigEnabled())
         Registry().ShowMainWindow(true, false);
     else
         ShowWithoutKeyboard();
-    Registry().RefreshDeviceCaptions();
 }
 
 QString TForm1::StandingNotice() const {
@@ -138,7 +130,9 @@ QString TForm1::StandingNotice() const {
 }
 
 void TForm1::ShowWithoutKeyboard() {
-    if (!mainSkin_ || AppTerminating() || ConfigEnabled()) return;
+    // A keyboard being flashed is away for a while; the update window stands for it.
+    if (!mainSkin_ || AppTerminating() || ConfigEnabled() || !uiEnabled_ || FirmwareUpdating())
+        return;
     withoutKeyboard_ = true;
     HideTransientParts();
     for (int i = 0; i < Registry().Count(); ++i) Registry().Device(i)->HidePages();
@@ -149,9 +143,9 @@ void TForm1::ShowWithoutKeyboard() {
 
 void TForm1::SetKeyboardElementsEnabled(bool enabled) {
     for (const QString& page : pageButtons_) SetEnabled(page, enabled);
-    const int count = static_cast<int>(std::size(kKeyboardButtons));
-    for (int i = 0; i < count; ++i)
-        if (!enabled || i < count - kRegistrySetButtons) SetEnabled(kKeyboardButtons[i], enabled);
+    for (const char* button : kKeyboardButtons) SetEnabled(button, enabled);
+    if (!enabled)
+        for (const char* button : kRegistryButtons) SetEnabled(button, false);
 }
 
 }  // namespace z310
