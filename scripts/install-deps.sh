@@ -8,11 +8,12 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config ccache
-  qt6-base-dev
+  qt6-base-dev qt6-wayland
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
+  weston xwayland dbus-daemon
   desktop-file-utils appstream dpkg-dev file lintian reuse
   util-linux mount
 )

@@ -84,7 +84,8 @@ step "benchmark and fuzz build" cmake --build "$root/build" -j "$jobs" --target 
 
 # The sanitizer build leaves out the benchmarks and the fuzz targets. The black-box tests
 # that drive the program under the X server (label x11, and process_test, which waits for
-# the program's windows) are left out there: their waits are sized for the plain build.
+# the program's windows) or a compositor of their own (label wayland) are left out there:
+# their waits are sized for the plain build.
 # verify_asan_link_order=0 lets tests that preload a stand-in library run. Debian's build
 # flags stay off there: fortified string functions bypass AddressSanitizer's own checks. So
 # the package check (install_test) is left out too: no package is made from that build.
@@ -100,6 +101,6 @@ cd "$root/build-asan"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   step "sanitizer tests" ctest --output-on-failure -j "$jobs" --output-junit Testing/last-run.xml \
-  -LE x11 -E '^(process_test|install_test)$' "${ctest_args[@]}"
+  -LE 'x11|wayland' -E '^(process_test|install_test)$' "${ctest_args[@]}"
 
 step "fuzz" "$root/fuzz/run.sh" "$root/build" "${Z310_FUZZ_SECONDS:-30}"

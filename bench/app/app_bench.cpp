@@ -235,11 +235,8 @@ public:
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-        const char name[] = "_NET_WM_PID";
-        auto* atom =
-            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name), nullptr);
-        pidAtom_ = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(atom);
+        pidAtom_ = Atom("_NET_WM_PID");
+        traySelection_ = Atom("_NET_SYSTEM_TRAY_S0");
         xcb_flush(conn_);
     }
     ~MapWatch() { xcb_disconnect(conn_); }
@@ -262,7 +259,8 @@ public:
                 xcb_change_window_attributes(conn_, created->window, XCB_CW_EVENT_MASK, &mask);
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (WindowPid(map->window) == static_cast<uint32_t>(pid)) {
+                // A tray icon, docked in the tray's window, is not the program's window.
+                if (WindowPid(map->window) == static_cast<uint32_t>(pid) && !InTray(map->window)) {
                     mapped = true;
                     if (window_ == XCB_WINDOW_NONE) window_ = map->window;
                 }
@@ -290,6 +288,23 @@ public:
     }
 
 private:
+    xcb_atom_t Atom(const char* name) {
+        auto* atom = xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t value = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(atom);
+        return value;
+    }
+    bool InTray(xcb_window_t window) {
+        auto* owner = xcb_get_selection_owner_reply(
+            conn_, xcb_get_selection_owner(conn_, traySelection_), nullptr);
+        auto* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, window), nullptr);
+        const bool in =
+            owner && tree && owner->owner != XCB_WINDOW_NONE && tree->parent == owner->owner;
+        free(owner);
+        free(tree);
+        return in;
+    }
     uint32_t WindowPid(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
             conn_, xcb_get_property(conn_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -303,6 +318,7 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t traySelection_ = XCB_ATOM_NONE;
     pid_t pid_ = 0;
     xcb_window_t window_ = XCB_WINDOW_NONE;
 };
@@ -432,8 +448,8 @@ private:
     void Cleanup();
 
     Options opt_;
-    fs::path tmp_, program_, traces_, anchor_;
-    Child xvfb_, app_, anchorApp_;
+    fs::path tmp_, program_, traces_, anchor_, tray_;
+    Child xvfb_, trayHost_, app_, anchorApp_;
     std::optional<MapWatch> maps_;
     std::optional<TraceWatch> traceWatch_;
     int traceCount_ = 0;
@@ -443,8 +459,9 @@ void Bench::Prepare() {
     const fs::path exeFolder = fs::read_symlink("/proc/self/exe").parent_path();
     if (opt_.programFolder.empty()) opt_.programFolder = exeFolder / ".." / "bin";
     anchor_ = exeFolder / "bench_app_anchor";
+    tray_ = exeFolder / "bench_app_tray";
     const fs::path from = fs::weakly_canonical(opt_.programFolder);
-    for (const fs::path& p : {from / "z310-config", from / "z310ctl", anchor_})
+    for (const fs::path& p : {from / "z310-config", from / "z310ctl", anchor_, tray_})
         if (!fs::exists(p)) throw Failure(p.string() + " is missing: build it first");
 
     std::string pattern = (fs::temp_directory_path() / "z310-bench-XXXXXX").string();
@@ -676,6 +693,7 @@ void Bench::Cleanup() {
     }
     anchorApp_.Stop();
     maps_.reset();
+    trayHost_.Stop();
     xvfb_.Stop();
     traceWatch_.reset();
     std::error_code ec;
@@ -697,6 +715,8 @@ void Bench::Run() {
     const std::string display = opt_.display.empty() ? StartXvfb() : opt_.display;
     setenv("DISPLAY", display.c_str(), 1);
     maps_.emplace(display);
+    // Without a tray host "Hide" would show the window after its wait for one.
+    if (opt_.display.empty()) trayHost_ = Spawn({tray_.string()}, tmp_ / "tray.log");
 
     std::fprintf(stderr, "anchor: %d starts\n", kStarts);
     const Figures anchor = Measure(Kind::Anchor);

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     // them in its own mapping, which goes back to the system when it is freed; glibc's
     // moving threshold would put them on the heap, where a hidden window keeps its memory.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    z310::PrepareSessionPlatform();  // XWayland where there is one, else a notice
+    const z310::SessionChoice session = z310::PrepareSessionPlatform();  // XWayland if any
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "z310-config: no display found; running on the offscreen platform\n");
@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
 
     z310::InstanceChannel channel(QLatin1String(z310::kInstanceName));
     z310::TForm1 form;
+    // Qt's own connection has the last word: an XWayland that came up after the check counts.
+    form.SetSessionWithoutX11(session.withoutX11 &&
+                              QGuiApplication::platformName() != QLatin1String("xcb"));
     // A session that ends takes the same way out as the tray menu's Exit.
     z310::EndSignals endSignals;
     QObject::connect(&endSignals, &z310::EndSignals::EndRequested, &form,

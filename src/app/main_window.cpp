@@ -83,7 +83,8 @@ QIcon LoadIcon(const QString& file) {
 }
 }  // namespace
 
-TForm1::TForm1() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window) {}
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), trayHostProbe_(DesktopHasTrayHost) {}
 
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
@@ -129,6 +130,7 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
     shell.ShowOnFirstConnect = !cmd.hide;
     shell.DemoMode = cmd.demo;
     shell.Simulate = cmd.simulate;
+    startHidden_ = cmd.hide;
 
     if (!channel_->Acquire()) {
         if (cmd.destroy) {
@@ -156,9 +158,10 @@ bool TForm1::ApplicationInit(const QStringList& arguments) {
         SetAppTerminating(true);
         return false;
     }
-    tray_->setToolTip(QLatin1String(kApplicationTitle));
     SetTrayPlugged(false);
-    if (!icon_.isNull()) tray_->show();  // a tray entry needs a picture
+    // On X11 Qt docks the icon whenever a tray comes up. Elsewhere it asks for a tray host
+    // only when the icon is made, so the icon waits for the host.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || trayHostProbe_()) MakeTrayIcon();
     if (!BuildMainWindow() || !channel_->Listen()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         SetAppTerminating(true);
@@ -219,18 +222,19 @@ void TForm1::PostCreateStart() {
     if (AppTerminating() || !shell.InitComplete) return;
     ApplyTexts();
     SelectUiFont();
-    tray_->setContextMenu(trayMenu_.get());
-    StartProgramSwitch();
+    if (tray_) tray_->setContextMenu(trayMenu_.get());
+    const bool switchingWorks = StartProgramSwitch();
     shell.DevicesStarted = true;
     if (HidTransport* t = TheHidTransport()) t->Enumerate();
     Registry().HandleDeviceChange();
     checkUpdate_->setEnabled(true);
     heartbeat_->Start();
     RecountUpdates();
+    TellSessionLimits(switchingWorks);
+    WaitForTrayHost(startHidden_);
 }
 
 void TForm1::BuildTray() {
-    tray_ = std::make_unique<QSystemTrayIcon>();
     trayMenu_ = std::make_unique<QMenu>();
     profileMenu_ = std::make_unique<QMenu>();
     config_ = trayMenu_->addAction(QString());
@@ -246,11 +250,6 @@ void TForm1::BuildTray() {
     exit_ = trayMenu_->addAction(QString());
     connect(config_, &QAction::triggered, this, [] { Registry().ShowMainWindow(true, false); });
     connect(exit_, &QAction::triggered, this, &TForm1::RequestExit);
-    connect(tray_.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && uiEnabled_)
-                    Registry().ShowMainWindow(true, false);
-            });
     for (int j = 0; j < TClassDevice::kProfileCount; ++j) {
         QAction* item = profileMenu_->addAction(QString());
         connect(item, &QAction::triggered, this, [j] { Registry().SwitchProfile(j, -1); });
@@ -285,8 +284,9 @@ void TForm1::SetProfileMenu(const QStringList& captions, int defaultItem) {
 
 void TForm1::SetTrayPlugged(bool plugged) {
     config_->setEnabled(plugged);
+    if (plugged && std::exchange(withoutKeyboard_, false)) SetKeyboardElementsEnabled(true);
     if (!plugged) hide();
-    if (icon_.isNull()) return;
+    if (!tray_) return;
     tray_->setIcon(plugged || iconUnplug_.isNull() ? icon_ : iconUnplug_);
 }
 
@@ -326,7 +326,12 @@ void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lPar
             break;
         case WM_SHELL_SHOW:
             if (!fromShell || wParam != ShellCodeNormal) return;
-            if (shell.DevicesStarted && shell.InitComplete) Registry().ShowMainWindow(true, false);
+            if (!shell.DevicesStarted || !shell.InitComplete) break;
+            // Without a keyboard the tray cannot bring the window up: a start asks for it.
+            if (!ConfigEnabled() && !trayHostProbe_())
+                ShowWithoutKeyboard();
+            else
+                Registry().ShowMainWindow(true, false);
             break;
         case WM_SHELL_KEY_ACTION: {
             const int device = static_cast<int>((wParam >> 8) & 0xFF);
@@ -412,6 +417,7 @@ void TForm1::FormDestroy() {
     SelectUiFont();  // the program is ending: only gives back a registered font
     Registry().SetHeartbeatTimer(nullptr);
     heartbeat_.reset();
+    trayWait_.reset();
     mainSkin_.reset();
     if (Shell().DeleteOnExit) DeleteSettingsFiles();
     StopProgramSwitch();
@@ -419,7 +425,7 @@ void TForm1::FormDestroy() {
     Registry().DestroyDevices();
     StopTransport();
     if (channel_) channel_->Close();
-    tray_->hide();
+    if (tray_) tray_->hide();
 }
 
 }  // namespace z310

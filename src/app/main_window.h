@@ -55,6 +55,13 @@ public:
     void PostCreateStart();
 
     void HandleShellMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+    // A session without an X11 display (before PostCreateStart): its limits are told once.
+    void SetSessionWithoutX11(bool without) { withoutX11_ = without; }
+    // Whether the desktop has a tray host now; tests stand in for the desktop.
+    void SetTrayHostProbe(std::function<bool()> probe) { trayHostProbe_ = std::move(probe); }
+    // Shown with its pages off and "no keyboard" in its captions, where no tray could
+    // bring it up once a keyboard connects.
+    bool ShownWithoutKeyboard() const { return withoutKeyboard_ && isVisible(); }
     void RequestExit();
     // The end of the program, after the event loop has returned.
     void FormDestroy();
@@ -118,6 +125,7 @@ public:
     void SetLightSyncKinds(int mask) override;
     bool FirmwareUpdating() const override;
     void ReadAheadPictures(bool on) override;
+    QString StandingNotice() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +147,8 @@ private:
     bool CoreStart();
     bool BuildMainWindow();
     void BuildTray();
+    // The tray icon, shown; none without a picture for it.
+    void MakeTrayIcon();
     void BuildLanguageMenu();
     void TellLedConditions();
     void OnHeartbeat();
@@ -176,7 +186,17 @@ private:
     void OnLightSync();
     void OnUpdate();
     void CreateEditorForms();
-    void StartProgramSwitch();
+    // False when no window watcher could be opened.
+    bool StartProgramSwitch();
+    // What the session lacks: on the standard error now, in a balloon or the status line
+    // once it is known whether a tray host exists.
+    void TellSessionLimits(bool switchingWorks);
+    // Decides at once, or with "Hide" within kTrayHostWaitMs, whether a tray host exists.
+    void WaitForTrayHost(bool hide);
+    void TrayHostDecided(bool present);
+    // The window shown without a usable keyboard: its pages and device buttons off.
+    void ShowWithoutKeyboard();
+    void SetKeyboardElementsEnabled(bool enabled);
     void StopProgramSwitch();
     static void ApplyProfileBlock(const ProfileBlock& block);
     void ChooseProfileFile(int profile, bool import);
@@ -222,7 +242,18 @@ private:
     bool exitHeld_ = false;
     std::unique_ptr<Timer> heartbeat_;
     InstanceChannel* channel_ = nullptr;
+    bool startHidden_ = false;  // "Hide"
+    bool withoutX11_ = false;
+    QString sessionNotice_;  // in the active language; empty: nothing missing
+    enum class TrayHost { Unknown, Present, Absent } trayHost_ = TrayHost::Unknown;
+    std::function<bool()> trayHostProbe_;
+    std::unique_ptr<Timer> trayWait_;
+    double trayWaitEndMs_ = 0;
+    bool withoutKeyboard_ = false;
 };
+
+// Whether the desktop has a tray host that the program's tray icon can show in.
+bool DesktopHasTrayHost();
 
 // The update window's view of the shell, served by form.
 std::unique_ptr<UpdateHost> MakeUpdateHost(TForm1& form);

@@ -7,12 +7,10 @@
 #include "app/key_function_menu.h"
 #include "app/main_window.h"
 #include "base/folders.h"
-#include "base/plain_message.h"
 #include "device/class_device5294.h"
 #include "editor/entry_dialog.h"
 #include "editor/light_sync_window.h"
 #include "editor/profile_editor.h"
-#include "lang/own_texts.h"
 #include "model/light_sync.h"
 #include "model/profile_store.h"
 #include "shell/profile_transfer.h"
@@ -74,14 +72,13 @@ void TForm1::CreateEditorForms() {
     });
 }
 
-void TForm1::StartProgramSwitch() {
+bool TForm1::StartProgramSwitch() {
     programSwitch_ = std::make_unique<ProgramSwitch>(Registry());
     programSwitch_->SetHeld([this] { return !uiEnabled_; });
     ProgramSwitch* s = programSwitch_.get();
     profileForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     lightSyncForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
-    if (!programSwitch_->WatchDisplay())
-        ShowPlainMessage(OwnLanguageText(OwnText::SwitchingNeedsX11));
+    return programSwitch_->WatchDisplay();
 }
 
 void TForm1::StopProgramSwitch() {

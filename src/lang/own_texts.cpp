@@ -68,6 +68,30 @@ constexpr Translations kNotOpened{
     u"無法開啟 %1：沒有設定可開啟它的程式。",
     u"Não foi possível abrir %1: nenhum programa está configurado para abri-lo.",
 };
+constexpr Translations kWithoutX11{
+    u"No X11: key texts, automatic profile switching and desktop key repeat are unavailable.",
+    u"没有 X11：无法键入按键文字、自动切换配置文件和设置桌面按键重复。",
+    u"沒有 X11：無法輸入按鍵文字、自動切換設定檔和設定桌面按鍵重複。",
+    u"Sem X11: sem textos de teclas, troca automática de perfil nem repetição de teclas.",
+};
+constexpr Translations kWithoutX11SwitchingWorks{
+    u"No X11: key texts and the desktop key repeat are unavailable.",
+    u"没有 X11：无法键入按键文字和设置桌面按键重复。",
+    u"沒有 X11：無法輸入按鍵文字和設定桌面按鍵重複。",
+    u"Sem X11: sem textos de teclas nem repetição de teclas da área de trabalho.",
+};
+constexpr Translations kNoKeyboard{
+    u"Not found",
+    u"未找到",
+    u"找不到",
+    u"Ausente",
+};
+constexpr Translations kNoKeyboardHowTo{
+    u"No keyboard found. Plug it in; if it is, install 69-corvanta-z310.rules and replug it.",
+    u"未找到键盘。请插入键盘；如已插入，请安装 69-corvanta-z310.rules 后重新插入。",
+    u"找不到鍵盤。請插入鍵盤；如已插入，請安裝 69-corvanta-z310.rules 後重新插入。",
+    u"Teclado ausente: conecte-o, ou instale 69-corvanta-z310.rules e reconecte-o.",
+};
 // clang-format on
 
 const Translations& TranslationsOf(OwnText text) {
@@ -80,6 +104,10 @@ const Translations& TranslationsOf(OwnText text) {
         case OwnText::SwitchingNeedsX11: return kSwitchingNeedsX11;
         case OwnText::SettingsNotSaved: return kSettingsNotSaved;
         case OwnText::HelpMissing: return kHelpMissing;
+        case OwnText::WithoutX11: return kWithoutX11;
+        case OwnText::WithoutX11SwitchingWorks: return kWithoutX11SwitchingWorks;
+        case OwnText::NoKeyboard: return kNoKeyboard;
+        case OwnText::NoKeyboardHowTo: return kNoKeyboardHowTo;
         case OwnText::NotOpened: break;
     }
     return kNotOpened;

@@ -17,7 +17,11 @@ enum class OwnText {
     SwitchingNeedsX11,
     SettingsNotSaved,  // %1: the file, %2: the reason
     HelpMissing,
-    NotOpened,  // %1: the file or address
+    NotOpened,                 // %1: the file or address
+    WithoutX11,                // what a session without an X11 display lacks
+    WithoutX11SwitchingWorks,  // the same where automatic switching works all the same
+    NoKeyboard,                // a word or two, where the model name would stand
+    NoKeyboardHowTo,           // how to connect it or give the program access
 };
 
 // In the active table's language; English when no table is active.

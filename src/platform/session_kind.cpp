@@ -6,14 +6,12 @@
 #include <X11/Xlib.h>
 
 #include <QByteArray>
-#include <cstdio>
+
+#include "base/clock.h"
 
 namespace z310 {
 
-namespace {
-
-bool DisplayOpens(const QString& name) {
-    if (name.isEmpty()) return false;
+bool XDisplayOpensOnce(const QString& name) {
     const QByteArray local = name.toLocal8Bit();
     Display* display = XOpenDisplay(local.constData());
     if (!display) return false;
@@ -21,7 +19,16 @@ bool DisplayOpens(const QString& name) {
     return true;
 }
 
-}  // namespace
+bool XDisplayOpens(const QString& name, const DisplayOpener& opensOnce, Clock& clock) {
+    if (name.isEmpty()) return false;
+    const double giveUp = clock.NowMs() + kXWaylandStartMs;
+    for (;;) {
+        if (opensOnce(name)) return true;
+        const double next = clock.NowMs() + kXWaylandRetryMs;
+        if (next > giveUp) return false;
+        clock.BlockUntil(next);
+    }
+}
 
 SessionChoice ChooseSession(const SessionEnvironment& environment, bool displayOpens) {
     SessionChoice choice;
@@ -33,25 +40,30 @@ SessionChoice ChooseSession(const SessionEnvironment& environment, bool displayO
     return choice;
 }
 
-QString WithoutX11Notice() {
+QString WithoutX11Notice(bool switchingToo) {
     return QStringLiteral(
-        "this Wayland session has no X11 display (XWayland), so these features are "
-        "unavailable: typing the text of a key set to send a text, switching profiles "
-        "automatically when a game comes to the front, and giving the desktop the key repeat "
-        "delay and speed of the active profile. The keyboard's own settings work as usual.");
+               "this Wayland session has no X11 display (XWayland), so these features are "
+               "unavailable: typing the text of a key set to send a text, %1giving the desktop "
+               "the key repeat delay and speed of the active profile. The keyboard's own "
+               "settings work as usual.")
+        .arg(switchingToo ? QStringLiteral("switching profiles automatically when a game comes "
+                                           "to the front, and ")
+                          : QStringLiteral("and "));
 }
 
-SessionChoice PrepareSessionPlatform() {
+SessionChoice PrepareSessionPlatform(const DisplayOpener& opensOnce, Clock& clock) {
     SessionEnvironment environment{qEnvironmentVariable("WAYLAND_DISPLAY"),
                                    qEnvironmentVariable("DISPLAY"),
                                    qEnvironmentVariable("QT_QPA_PLATFORM")};
     const bool wayland = !environment.waylandDisplay.isEmpty();
     const SessionChoice choice =
-        ChooseSession(environment, wayland && DisplayOpens(environment.display));
+        ChooseSession(environment, wayland && XDisplayOpens(environment.display, opensOnce, clock));
     if (choice.forceXcb) qputenv("QT_QPA_PLATFORM", "xcb");
-    if (choice.withoutX11)
-        std::fprintf(stderr, "z310-config: %s\n", WithoutX11Notice().toLocal8Bit().constData());
     return choice;
+}
+
+SessionChoice PrepareSessionPlatform() {
+    return PrepareSessionPlatform(XDisplayOpensOnce, TheClock());
 }
 
 }  // namespace z310

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace z310 {
+
+class Clock;
 
 // What a desktop session offers: the program's X11 services (typing texts, watching for
 // games, the key repeat) need an X display, which a Wayland session has only through XWayland.
@@ -25,12 +28,27 @@ struct SessionChoice {
 // displayOpens: whether the X display named by DISPLAY accepts a connection.
 SessionChoice ChooseSession(const SessionEnvironment& environment, bool displayOpens);
 
-// The one notice of a session without X11, naming what does not work there.
-QString WithoutX11Notice();
+// XWayland started on demand may refuse the first connections: this long after the first
+// try, the display counts as missing.
+inline constexpr int kXWaylandStartMs = 2000;
+inline constexpr int kXWaylandRetryMs = 100;
 
-// Reads the environment, sets QT_QPA_PLATFORM to xcb when that is the choice, and writes the
-// notice to the standard error once when there is no X11. Call before the application object
-// is made.
+// One try at connecting to the X display name.
+using DisplayOpener = std::function<bool(const QString& name)>;
+bool XDisplayOpensOnce(const QString& name);
+
+// Whether the display name opens: tried once, then again every kXWaylandRetryMs until
+// kXWaylandStartMs have passed on clock. An empty name is not tried.
+bool XDisplayOpens(const QString& name, const DisplayOpener& opensOnce, Clock& clock);
+
+// The one notice of a session without X11, naming what does not work there; automatic
+// switching is left out where the compositor offers it another way.
+QString WithoutX11Notice(bool switchingToo = true);
+
+// Reads the environment, tries the X display of a Wayland session (through opensOnce, on
+// clock) and sets QT_QPA_PLATFORM to xcb when that is the choice. Call before the
+// application object is made.
+SessionChoice PrepareSessionPlatform(const DisplayOpener& opensOnce, Clock& clock);
 SessionChoice PrepareSessionPlatform();
 
 }  // namespace z310

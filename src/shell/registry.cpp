@@ -12,6 +12,7 @@
 #include "device/class_device5294.h"
 #include "device/hid_link.h"
 #include "lang/language.h"
+#include "lang/own_texts.h"
 #include "model/light_sync.h"
 #include "platform/hid_transport.h"
 #include "platform/key_codes.h"
@@ -336,10 +337,12 @@ void DeviceRegistry::RefreshDeviceCaptions() {
         if (!d->IsOpen() && !view_->FirmwareUpdating())
             firmware = QStringLiteral("(Virtual Device)");
     }
+    const bool present = d && d->IsUsable(true);
     if (d) {
         view_->SetCaption(QStringLiteral("Page Caption"), LanguageText(d->PageHint(d->activePage)));
         view_->SetCaption(QStringLiteral("Device Caption1"), d->ModelName());
-        view_->SetCaption(QStringLiteral("Device Caption"), d->ModelName());
+        view_->SetCaption(QStringLiteral("Device Caption"),
+                          present ? d->ModelName() : OwnLanguageText(OwnText::NoKeyboard));
         view_->SetCaption(QStringLiteral("Device Select Popup"), d->ModelName(),
                           d->supported ? kKeepColour : 0x0000FF);
     }
@@ -352,15 +355,19 @@ void DeviceRegistry::RefreshDeviceCaptions() {
     view_->SetEnabled(QStringLiteral("Next Device Page"), usable > 1);
     view_->SetEnabled(QStringLiteral("Prev Device Page"), usable > 1);
     view_->SetEnabled(QStringLiteral("Device Select Popup"), usable > 1);
-    view_->SetEnabled(QStringLiteral("Light Sync"), d && d->TakesPartInLightSync());
+    view_->SetEnabled(QStringLiteral("Light Sync"), present && d->TakesPartInLightSync());
     view_->RefreshUpdateButton();
     if (!d) return;
     view_->SetPicture(QStringLiteral("Device Image"), SkinFolder() + d->DeviceImageFile());
     QString notSupported;
-    if (!d->supported)
+    if (!present)
+        notSupported = OwnLanguageText(OwnText::NoKeyboardHowTo);
+    else if (!d->supported)
         notSupported = LanguageText(265);
     else if (d->IsOpen() && d->hardwareFault)
         notSupported = LanguageText(284);
+    else
+        notSupported = view_->StandingNotice();
     view_->SetCaption(QStringLiteral("Not Support Caption"), notSupported);
 }
 

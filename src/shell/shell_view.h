@@ -50,6 +50,9 @@ public:
     // The main skin's pictures read on another thread, for a show that is coming (or, off,
     // let go when it did not come).
     virtual void ReadAheadPictures(bool on) = 0;
+    // What the status line ("Not Support Caption") says while a usable keyboard leaves it
+    // empty: what the session lacks, where no tray balloon could say it.
+    virtual QString StandingNotice() const { return QString(); }
 };
 
 }  // namespace z310

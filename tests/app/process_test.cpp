@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -188,6 +189,62 @@ TEST_F(ProcessTest, LostDisplayEndsThroughTheExitPath) {
     EXPECT_FALSE(QFile::exists(Socket()));
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(QFileInfo(Config() + QString("Default%1.Z310").arg(i)).size(), 11753) << i;
+}
+
+// Yellow caption pixels in the status line ("Not Support Caption") of the main window of pid
+// on the test command's X server, which has no tray host; -1 when it shows no such window.
+int StatusLinePixels(qint64 pid) {
+    for (const QString& id : test::VisibleWindowsOf(pid)) {
+        QProcess grab;
+        grab.start("import", {"-window", id, "png:-"});
+        if (!grab.waitForFinished(10000)) continue;
+        const QImage shot = QImage::fromData(grab.readAllStandardOutput(), "PNG");
+        if (shot.width() < 1100) continue;  // a tray stand-in or a balloon, not the window
+        int yellow = 0;
+        for (int y = 667; y < 689 && y < shot.height(); ++y)
+            for (int x = 16; x < 982; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                yellow += c.red() > 180 && c.green() > 180 && c.blue() < 100;
+            }
+        return yellow;
+    }
+    return -1;
+}
+
+// A real keyboard among the HID devices would be found by a start without "Simulate".
+bool RealKeyboardPresent() {
+    for (const QString& node :
+         QDir("/sys/class/hidraw").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (test::ReadAll("/sys/class/hidraw/" + node + "/device/uevent")
+                .toUpper()
+                .contains("00003D7C:00002F6D"))
+            return true;
+    return false;
+}
+
+// Without a tray host a start with nothing plugged in must still show something that can be
+// reached: the main window, which says there is no keyboard. With one, the line is empty.
+TEST_F(ProcessTest, NoTrayNoKeyboardShowsTheWindowWithItsStatus) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (RealKeyboardPresent()) GTEST_SKIP() << "a keyboard is plugged in here";
+    platform_ = "xcb";
+    for (const bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "virtual keyboard" : "no keyboard");
+        QProcess* p = StartRunning(simulate ? QStringList{"Simulate"} : QStringList{});
+        int yellow = -1;
+        if (simulate) {
+            EXPECT_TRUE(test::WaitFor([&] { return StatusLinePixels(p->processId()) >= 0; }));
+            ASSERT_TRUE(test::WaitForQuietTrace(Trace()));
+            EXPECT_EQ(StatusLinePixels(p->processId()), 0);
+        } else {
+            EXPECT_TRUE(test::WaitFor([&] {
+                return (yellow = StatusLinePixels(p->processId())) > 200;
+            })) << (yellow < 0 ? "no window" : "the status line says nothing");
+        }
+        EXPECT_GE(RunToEnd({"Destroy"}), 0);
+        ASSERT_TRUE(Ends(p, 8000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
 }
 
 // The running instance under each platform, in the tray or shown, and what other starts do

@@ -20,7 +20,8 @@
 
 namespace z310::test {
 
-// The main window of a program started with "Simulate Hide" in a program folder of its own.
+// The main window of a program started with "Simulate Hide" in a program folder of its own,
+// on a desktop with a tray host.
 class ProgramWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +32,7 @@ protected:
         QDir().mkpath(Config());
         WriteAll(Config() + "config_main.ini", "[Setting]\r\nLanguage=0\r\n");
         SetAppTerminating(false);
+        form_.SetTrayHostProbe([] { return true; });  // "Hide" keeps it in a tray
         ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
         form_.PostCreateStart();
         ASSERT_TRUE(form_.HasMainSkin());

@@ -138,7 +138,7 @@ if grep -q '^usr/lib/z310/skins/' <<<"$listing"; then
   fail "the package carries the drawn skin set: $(grep -c '^usr/lib/z310/skins/' <<<"$listing") files"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins fonts-dejavu-core; do
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 qt6-qpa-plugins qt6-wayland fonts-dejavu-core; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 # Listed whole first: grep -q ends at its first match, and pipefail would count the

@@ -73,7 +73,9 @@ TEST(OwnTexts, FollowTheActiveTableAndFallBackToEnglish) {
     const OwnText texts[] = {
         OwnText::ExitHeldWhileFlashing, OwnText::UpdateFailedTryAgain, OwnText::MacroNotWritten,
         OwnText::MacroImportRefused,    OwnText::TypingNeedsX11,       OwnText::SwitchingNeedsX11,
-        OwnText::SettingsNotSaved,      OwnText::HelpMissing,          OwnText::NotOpened};
+        OwnText::SettingsNotSaved,      OwnText::HelpMissing,          OwnText::NotOpened,
+        OwnText::WithoutX11,            OwnText::WithoutX11SwitchingWorks,
+        OwnText::NoKeyboard,            OwnText::NoKeyboardHowTo};
     SetActiveTable(-1);
     const QString english = OwnLanguageText(OwnText::UpdateFailedTryAgain);
     EXPECT_TRUE(english.startsWith("Not updated."));

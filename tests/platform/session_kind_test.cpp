@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <optional>
 
+#include "base/clock.h"
+
 namespace z310 {
 namespace {
 
@@ -40,6 +42,43 @@ TEST(SessionKind, NoticeNamesWhatIsMissing) {
     const QString notice = WithoutX11Notice();
     for (const char* feature : {"typing the text", "switching profiles", "key repeat"})
         EXPECT_TRUE(notice.contains(QLatin1String(feature))) << feature;
+}
+
+// XWayland started on demand: the display opens after a number of refused tries.
+TEST(SessionKind, TriesTheDisplayWhileXWaylandStarts) {
+    struct Case {
+        const char* name;
+        const char* display;
+        int refusals;  // tries refused before it opens; -1: never opens
+        bool opens;
+        int tries;
+        double waitedMs;
+    };
+    constexpr int kAllTries = kXWaylandStartMs / kXWaylandRetryMs + 1;
+    const Case cases[] = {
+        {"opens at once", ":0", 0, true, 1, 0},
+        {"opens at the third try", ":0", 2, true, 3, 2 * kXWaylandRetryMs},
+        {"opens at the last try", ":0", kAllTries - 1, true, kAllTries, kXWaylandStartMs},
+        {"never opens", ":0", -1, false, kAllTries, kXWaylandStartMs},
+        {"too late", ":0", kAllTries, false, kAllTries, kXWaylandStartMs},
+        {"no name", "", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        const double start = clock.NowMs();
+        int tries = 0;
+        const bool opens = XDisplayOpens(
+            c.display,
+            [&](const QString& name) {
+                EXPECT_EQ(name, QString(c.display));
+                return ++tries > c.refusals && c.refusals >= 0;
+            },
+            clock);
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(tries, c.tries);
+        EXPECT_DOUBLE_EQ(clock.NowMs() - start, c.waitedMs);
+    }
 }
 
 // Sets environment variables for one test and puts the old values back.
@@ -83,7 +122,8 @@ TEST(SessionKind, PreparesTheEnvironment) {
         env.Set("WAYLAND_DISPLAY", "wayland-test");
         env.Set("DISPLAY", ":59999");  // no server there
         env.Set("QT_QPA_PLATFORM", QByteArray());
-        const SessionChoice choice = PrepareSessionPlatform();
+        FakeClock clock;
+        const SessionChoice choice = PrepareSessionPlatform(XDisplayOpensOnce, clock);
         EXPECT_TRUE(choice.withoutX11);
         EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
     }
