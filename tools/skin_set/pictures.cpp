@@ -158,8 +158,9 @@ QImage DevicePicture(const Window& keyboard, QSize size, int scale) {
     QImage out(size * scale, QImage::Format_RGB32);
     out.fill(colour::kWell);
     // Scaled down from the drawing at the same scale, so that the twin is sharp as well.
-    const QImage scaled = kb.scaled((size - QSize(6, 4)) * scale, Qt::KeepAspectRatio,
-                                    Qt::SmoothTransformation);
+    QImage scaled = kb.scaled((size - QSize(6, 4)) * scale, Qt::KeepAspectRatio,
+                              Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);  // placed pixel for pixel
     QPainter p(&out);
     p.drawImage((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2, scaled);
     return out;
