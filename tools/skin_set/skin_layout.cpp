@@ -123,6 +123,7 @@ bool WriteWindow(const Window& window, const QString& skinsFolder) {
         const char* key;
         QString file;
         std::function<QImage(int scale)> draw;
+        bool twin = true;
     };
     auto state = [&window](std::optional<State> s) {
         return [&window, s](int scale) { return RenderState(window, s, scale); };
@@ -137,14 +138,17 @@ bool WriteWindow(const Window& window, const QString& skinsFolder) {
     if (window.colorMask)
         pictures.push_back({"ColorMask", stem + "_colormask.bmp",
                             [&window](int scale) { return window.colorMask(window, scale); }});
-    // The shape is cut in logical pixels: the twin is the plain mask with every pixel doubled.
+    // The shape is cut in logical pixels from the plain mask at every scale, so the mask has
+    // no twin: it would be the same pixels doubled, read by nothing.
     if (window.topLevel)
-        pictures.push_back({"Mask", stem + "_mask.bmp", [&window](int scale) {
-                                return OutlineMask(window.size).scaled(window.size * scale);
-                            }});
+        pictures.push_back(
+            {"Mask", stem + "_mask.bmp", [&window](int) { return OutlineMask(window.size); },
+             false});
 
-    for (const Picture& pic : pictures)
-        if (!SaveTwins(pic.draw, folder + '/' + pic.file)) return false;
+    for (const Picture& pic : pictures) {
+        const QString path = folder + '/' + pic.file;
+        if (!(pic.twin ? SaveTwins(pic.draw, path) : SaveBitmap(pic.draw(1), path))) return false;
+    }
 
     QSaveFile file(iniPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

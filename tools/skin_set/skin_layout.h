@@ -114,7 +114,7 @@ struct Window {
     QRect RectOf(const QString& name) const;  // empty rectangle when missing
 };
 
-// Every picture is written at these scales: the plain file and its "@2x" twin.
+// Pictures are written at these scales: the plain file and its "@2x" twin.
 inline constexpr int kScales[] = {1, 2};
 
 // The file name of a picture's twin at a scale: "name@2x.bmp" beside "name.bmp".
