@@ -215,6 +215,13 @@ QImage LoadSkinPictureAt(const QString& path, int scale) {
     return picture;
 }
 
+QImage CopyOfArea(const QImage& picture, const QRect& r) {
+    const int s = PictureScale(picture);
+    QImage area = picture.copy(QRect(r.topLeft() * s, r.size() * s));
+    area.setDevicePixelRatio(s);
+    return area;
+}
+
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight) {
     if (picture.isNull()) return picture;
     const int s = PictureScale(picture);

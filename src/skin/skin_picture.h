@@ -76,6 +76,9 @@ private:
     QImage decoded_;
 };
 
+// The logical rectangle r of a picture, at the picture's scale.
+QImage CopyOfArea(const QImage& picture, const QRect& r);
+
 // Cuts a picture to at most maxWidth x maxHeight logical pixels (0 = no limit) from the right
 // and bottom.
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight);
