@@ -711,9 +711,9 @@ TSkin& TSkin::Woken() const {
 std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, QSize size,
                                                      int scale) {
     auto read = [&files, scale](const QString& path) {
-        return path.isEmpty() ? QImage()
-                              : CutPicture(LoadSkinPictureAt(path, scale), files.maxWidth,
-                                           files.maxHeight);
+        return path.isEmpty()
+                   ? QImage()
+                   : CutPicture(LoadSkinPictureAt(path, scale), files.maxWidth, files.maxHeight);
     };
     auto pictures = std::make_unique<Pictures>();
     pictures->scale = scale;

@@ -286,8 +286,7 @@ private:
     // accessor changes a non-const object.
     TSkin& Woken() const;
     void WakeUp();
-    static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size,
-                                                  int scale);
+    static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size, int scale);
     void ReadArrows();
     // After a change of scale: every element drawn again on the bare normal picture.
     void DrawEveryElement();

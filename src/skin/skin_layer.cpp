@@ -140,14 +140,14 @@ void SkinLayer::CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantR
     if (dst.isNull() || isNull()) return;
     ForEachCopyRow(dst.size(), QSize(width_, height_), r, slantLeft, slantRight, scale_,
                    [&](int y, int left, int right) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
-        for (int x = left; x < right;) {
-            const int end = std::min(right, (x / kTile + 1) * kTile);
-            const uint32_t* in = Span(x, y);
-            std::copy(in, in + (end - x), out + x);
-            x = end;
-        }
-    });
+                       uint32_t* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+                       for (int x = left; x < right;) {
+                           const int end = std::min(right, (x / kTile + 1) * kTile);
+                           const uint32_t* in = Span(x, y);
+                           std::copy(in, in + (end - x), out + x);
+                           x = end;
+                       }
+                   });
 }
 
 void SkinLayer::Paste(int x, int y, const QImage& src, const SkinRect& logicalSource) {

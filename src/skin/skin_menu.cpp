@@ -141,11 +141,11 @@ QImage AreaBackground(const QObject* menu, const QRect& r, qreal ratio) {
 QImage MakeBackground(const QRect& geometry, qreal ratio) {
     const MenuSkin& skin = Skin();
     const QSize pixels = PixelSize(geometry.size(), ratio);
-    QImage back = skin.backPicture.isNull()
-                      ? FlatImage(geometry.size(), skin.settings.backColour, ratio)
-                      : skin.backPicture
-                            .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
+    QImage back =
+        skin.backPicture.isNull()
+            ? FlatImage(geometry.size(), skin.settings.backColour, ratio)
+            : skin.backPicture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
     back.setDevicePixelRatio(ratio);
     if (skin.menuOpacity >= kFullOpacity) return back;
     QScreen* screen = QGuiApplication::screenAt(geometry.center());

@@ -208,8 +208,8 @@ QImage LoadSkinPictureAt(const QString& path, int scale) {
     if (picture.isNull()) {
         picture = LoadSkinPicture(path);
         if (picture.isNull()) return picture;
-        picture = picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio,
-                                 Qt::FastTransformation);
+        picture =
+            picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     picture.setDevicePixelRatio(scale);
     return picture;
@@ -233,8 +233,7 @@ QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight) {
 
 uint32_t SampleColour(const QImage& picture, int x, int y) {
     const int s = PictureScale(picture);
-    if (picture.isNull() || x < 0 || y < 0 || x * s >= picture.width() ||
-        y * s >= picture.height())
+    if (picture.isNull() || x < 0 || y < 0 || x * s >= picture.width() || y * s >= picture.height())
         return 0;
     return RgbToColour(Row(picture, y * s)[x * s]);
 }

@@ -153,7 +153,8 @@ protected:
         return mask.scaled(Device(mask.size()));
     }
     QImage WindowShot() const {
-        return test::Screen().copy(QRect(Geometry(window_).topLeft(), Device(main_.Normal().size())));
+        return test::Screen().copy(
+            QRect(Geometry(window_).topLeft(), Device(main_.Normal().size())));
     }
 
     static OwnXServer* server_;

@@ -5,11 +5,14 @@
 // QT_SCALE_FACTOR=2): "@2x" twins, pictures held at 2x, everything else in logical pixels.
 #include <gtest/gtest.h>
 
-#include <QBitmap>
+#include <QMenu>
 #include <QPainter>
 
+#include "skin/skin_menu.h"
 #include "skin/skin_picture.h"
+#include "skin/skin_scroll_bar.h"
 #include "skin_session.h"
+#include "widgets/colour_picker.h"
 
 namespace z310 {
 namespace {
@@ -189,7 +192,8 @@ TEST_F(SkinDensityTest, CaptionsAreDrawnAtTheScreensResolution) {
     const QRect b(30, 20, 20, 10);
     bool drawn = false;
     for (int y = 2 * b.top(); y < 2 * b.bottom(); ++y)
-        for (int x = 2 * b.left(); x < 2 * b.right(); ++x) drawn |= Canvas().pixel(x, y) != kNormal2x;
+        for (int x = 2 * b.left(); x < 2 * b.right(); ++x)
+            drawn |= Canvas().pixel(x, y) != kNormal2x;
     EXPECT_TRUE(drawn);
     // Text at 2x has detail finer than a logical pixel.
     EXPECT_FALSE(InBlocks(Canvas(), b));
@@ -228,6 +232,65 @@ TEST_F(SkinDensityTest, ASkinAsleepAndAwakeAgainShowsWhatItDrew) {
     session.owner.ShowActive();
     EXPECT_EQ(Canvas(), before);
     EXPECT_EQ(skin.Image()->Picture(), before);
+}
+
+TEST(DensityOfTheSharedControls, MenusArePaintedAtTheDevicesResolution) {
+    MenuSkinSettings settings;
+    settings.frameColour = 0x102030;
+    settings.backColour = 0x323232;
+    ASSERT_TRUE(InstallMenuSkin(settings));
+    QMenu menu;
+    menu.addAction("Wg Macro manager");
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    QImage image(menu.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    menu.render(&image);
+    RemoveMenuSkin();
+    // The frame is one logical pixel: two of the image's.
+    EXPECT_EQ(image.pixel(0, 0), 0xFF302010);
+    EXPECT_EQ(image.pixel(1, 1), 0xFF302010);
+    EXPECT_EQ(image.pixel(2, 2), 0xFF323232);
+    const QRect item = menu.actionGeometry(menu.actions().front());
+    bool text = false;
+    for (int y = 2 * item.top(); y < 2 * item.bottom(); ++y)
+        for (int x = 2 * item.left(); x < 2 * item.right(); ++x)
+            text |= image.pixel(x, y) != 0xFF323232;
+    EXPECT_TRUE(text);
+    EXPECT_FALSE(InBlocks(image, item.adjusted(0, 0, -1, -1)));
+}
+
+TEST(DensityOfTheSharedControls, TheColourFieldHasAColourForEveryDevicePixel) {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2, as ctest does";
+    TColourPanel panel;
+    panel.resize(100, 50);
+    const QImage field = panel.grab().toImage();
+    ASSERT_EQ(field.size(), QSize(200, 100));
+    int steps = 0;
+    for (int x = 0; x + 1 < field.width(); ++x)
+        steps += field.pixel(x, 60) != field.pixel(x + 1, 60);
+    EXPECT_GT(steps, 150);
+}
+
+TEST(DensityOfTheSharedControls, ScrollBarsDrawFromTheSheetsTwin) {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2, as ctest does";
+    SkinDir dir;
+    dir.Picture("ScrollBar.bmp", Flat(QSize(kScrollSpriteWidth, kScrollSpriteHeight), kNormalRgb));
+    SetScrollBarPicture(dir.Folder() + "ScrollBar.bmp");
+    EXPECT_EQ(LoadScrollBarPicture(2), nullptr);
+    dir.Picture("ScrollBar@2x.bmp",
+                Flat(QSize(kScrollSpriteWidth, kScrollSpriteHeight) * 2, kNormal2x));
+    SetScrollBarPicture(dir.Folder() + "ScrollBar.bmp");
+    const auto twin = LoadScrollBarPicture(2);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->devicePixelRatio(), 2.0);
+    TSkinScrollBar bar(Qt::Vertical, LoadScrollBarPicture());
+    bar.resize(kScrollBarThickness, 100);
+    const QImage shown = bar.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(2 * kScrollBarThickness, 200));
+    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, kNormal2x);
+    SetScrollBarPicture(QString());
 }
 
 }  // namespace

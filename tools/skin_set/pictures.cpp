@@ -158,8 +158,8 @@ QImage DevicePicture(const Window& keyboard, QSize size, int scale) {
     QImage out(size * scale, QImage::Format_RGB32);
     out.fill(colour::kWell);
     // Scaled down from the drawing at the same scale, so that the twin is sharp as well.
-    QImage scaled = kb.scaled((size - QSize(6, 4)) * scale, Qt::KeepAspectRatio,
-                              Qt::SmoothTransformation);
+    QImage scaled =
+        kb.scaled((size - QSize(6, 4)) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(1);  // placed pixel for pixel
     QPainter p(&out);
     p.drawImage((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2, scaled);
@@ -281,7 +281,8 @@ QImage ScrollBarSheet(int scale) {
     for (int state = 0; state < 3; ++state)
         for (int c = 0; c < 4; ++c) {
             p.drawImage(c * kScrollCell, state * kScrollCell, VerticalCell(order[c], state, scale));
-            QImage across = VerticalCell(turned[c], state, scale).transformed(QTransform().rotate(90));
+            QImage across =
+                VerticalCell(turned[c], state, scale).transformed(QTransform().rotate(90));
             across.setDevicePixelRatio(scale);
             p.drawImage((c + 4) * kScrollCell, state * kScrollCell, across);
         }

@@ -141,9 +141,8 @@ bool WriteWindow(const Window& window, const QString& skinsFolder) {
     // The shape is cut in logical pixels from the plain mask at every scale, so the mask has
     // no twin: it would be the same pixels doubled, read by nothing.
     if (window.topLevel)
-        pictures.push_back(
-            {"Mask", stem + "_mask.bmp", [&window](int) { return OutlineMask(window.size); },
-             false});
+        pictures.push_back({"Mask", stem + "_mask.bmp",
+                            [&window](int) { return OutlineMask(window.size); }, false});
 
     for (const Picture& pic : pictures) {
         const QString path = folder + '/' + pic.file;
