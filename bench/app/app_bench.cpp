@@ -4,7 +4,9 @@
 // The whole program as a user meets it: z310-config and z310ctl run as separate processes
 // under an X server, with a minimal Qt Widgets program started the same way as the anchor.
 // Prints start-up, first synchronisation, memory, idle CPU and wakeups, and the CPU the
-// keyboard's sequences cost. Exits non-zero only when something cannot be run at all.
+// keyboard's sequences cost; the window once more at a device pixel ratio of 2
+// (QT_SCALE_FACTOR=2), where it holds its pictures at 2x. Exits non-zero only when something
+// cannot be run at all.
 //
 //   bench_app [--idle SECONDS] [--display :N] [--program-folder DIR]
 //
@@ -441,8 +443,9 @@ private:
     Started StartProgram(bool hide);
     Started StartAnchor();
     double EndProgram();
-    void VisitPages();
-    Figures Measure(Kind kind);
+    void VisitPages(int ratio);
+    // At a ratio of 2 the program runs with QT_SCALE_FACTOR=2 and does not idle.
+    Figures Measure(Kind kind, int ratio = 1);
     Cost RunCtl(std::vector<std::string> args);
     std::string LogTail(const fs::path& log) const;
     void Cleanup();
@@ -493,7 +496,7 @@ std::string Bench::StartXvfb() {
         if (fs::exists(socket) || fs::exists("/tmp/.X" + number + "-lock")) continue;
         try {
             xvfb_ = Spawn(
-                {"Xvfb", ":" + number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, log);
+                {"Xvfb", ":" + number, "-screen", "0", "2800x1800x24", "-nolisten", "tcp"}, log);
         } catch (const Failure& e) {
             throw Failure(std::string(e.what()) + " (Debian package xvfb)");
         }
@@ -608,15 +611,16 @@ std::vector<std::pair<int, int>> PageTabs(const fs::path& skinFile) {
     }
 }
 
-// Clicks every page tab, as a user looking round would, and comes back to the first.
-void Bench::VisitPages() {
+// Clicks every page tab, as a user looking round would, and comes back to the first; the
+// skin file's logical pixels are ratio pixels of the screen.
+void Bench::VisitPages(int ratio) {
     auto tabs = PageTabs(program_ / "skins" / "skin_main.ini");
     if (tabs.empty()) throw Failure("no page tabs in skins/skin_main.ini");
     tabs.push_back(tabs.front());
     const std::string window = std::to_string(maps_->Window());
     for (const auto& [x, y] : tabs) {
-        Child click = Spawn({"xdotool", "mousemove", "--window", window, std::to_string(x),
-                             std::to_string(y), "click", "1"},
+        Child click = Spawn({"xdotool", "mousemove", "--window", window, std::to_string(x * ratio),
+                             std::to_string(y * ratio), "click", "1"},
                             tmp_ / "xdotool.log");
         if (!click.Wait(5000) || !WIFEXITED(click.status) || WEXITSTATUS(click.status) != 0)
             throw Failure("xdotool could not click a page tab (Debian package xdotool)" +
@@ -626,14 +630,18 @@ void Bench::VisitPages() {
 }
 
 // Starts one kind kStarts times; the last start of the program also idles.
-Figures Bench::Measure(Kind kind) {
+Figures Bench::Measure(Kind kind, int ratio) {
     const bool anchor = kind == Kind::Anchor;
+    if (ratio != 1) setenv("QT_SCALE_FACTOR", std::to_string(ratio).c_str(), 1);
+    struct Unscale {
+        ~Unscale() { unsetenv("QT_SCALE_FACTOR"); }
+    } unscale;
     Child& child = anchor ? anchorApp_ : app_;
     std::vector<double> mapped, sync, syncWall, syncCpu, resident, end;
     Figures f;
     for (int i = 0; i < kStarts; ++i) {
         const Started s = anchor ? StartAnchor() : StartProgram(kind == Kind::Hidden);
-        if (kind == Kind::Shown) VisitPages();
+        if (kind == Kind::Shown) VisitPages(ratio);
         maps_->Background();
         SleepMs(kSettleMs);
         mapped.push_back(s.mappedMs);
@@ -641,7 +649,7 @@ Figures Bench::Measure(Kind kind) {
         syncWall.push_back(s.syncWallMs);
         syncCpu.push_back(s.syncCpuMs);
         resident.push_back(ResidentMiB(child.pid));
-        if (!anchor && i + 1 == kStarts) {
+        if (!anchor && ratio == 1 && i + 1 == kStarts) {
             f.idle = MeasureIdle(child.pid, opt_.idleS);
             if (kind == Kind::Shown) {
                 maps_->Foreground(maps_->Window());
@@ -726,6 +734,9 @@ void Bench::Run() {
     std::fprintf(stderr, "z310-config Simulate Hide: %d starts, then %.0f s idle\n", kStarts,
                  opt_.idleS);
     const Figures hidden = Measure(Kind::Hidden);
+    std::fprintf(stderr, "z310-config Simulate [Hide] at ratio 2: %d starts each\n", kStarts);
+    const Figures shown2 = Measure(Kind::Shown, 2);
+    const Figures hidden2 = Measure(Kind::Hidden, 2);
     std::fprintf(stderr, "z310ctl info, apply, flash --yes\n");
     // What every command pays to start, connect and synchronise.
     const Cost start = RunCtl({"list"});
@@ -767,6 +778,21 @@ void Bench::Run() {
         }
         row("Destroy to program ended", f.endMs, "ms");
     }
+    // The same windows on a screen of twice the density: the shown one holds its pictures at
+    // 2x; the hidden one reads none of them.
+    auto perOne = [](double value, double one) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.2f x ratio 1", one > 0 ? value / one : 0.0);
+        return std::string(text);
+    };
+    Row("shown at ratio 2: exec to window mapped", shown2.mappedMs, "ms",
+        perOne(shown2.mappedMs, shown.mappedMs));
+    Row("shown at ratio 2: exec to first synchronisation done", shown2.syncMs, "ms",
+        perOne(shown2.syncMs, shown.syncMs));
+    Row("shown at ratio 2: resident memory", shown2.residentMiB, "MiB",
+        perOne(shown2.residentMiB, shown.residentMiB));
+    Row("hidden at ratio 2: resident memory", hidden2.residentMiB, "MiB",
+        perOne(hidden2.residentMiB, hidden.residentMiB));
     Row("z310ctl list (start, synchronise): wall", start.wallMs, "ms");
     Row("z310ctl list (start, synchronise): CPU", start.cpuMs, "ms");
     struct Command {

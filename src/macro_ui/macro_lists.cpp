@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QtMath>
 #include <array>
 
 #include "macro/event_rows.h"
@@ -26,8 +27,9 @@ int Tint(int channel, int k) {
 // Small drawn icons, as the list has no pictures of its own to show.
 enum Icon { kIconKeyboard, kIconMouse, kIconClock, kIconArrowDown, kIconArrowUp, kIconCount };
 
-QImage DrawIcon(Icon icon) {
-    QImage image(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
+QImage DrawIcon(Icon icon, int scale) {
+    QImage image(kIconSize * scale, kIconSize * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -63,13 +65,15 @@ QImage DrawIcon(Icon icon) {
     return image;
 }
 
-const std::array<QImage, kIconCount>& Icons() {
-    static const std::array<QImage, kIconCount> icons = [] {
+// At 1x, or at 2x for screens of a higher density.
+const std::array<QImage, kIconCount>& Icons(int scale) {
+    static const auto draw = [](int s) {
         std::array<QImage, kIconCount> all;
-        for (int i = 0; i < kIconCount; ++i) all[static_cast<size_t>(i)] = DrawIcon(Icon(i));
+        for (int i = 0; i < kIconCount; ++i) all[static_cast<size_t>(i)] = DrawIcon(Icon(i), s);
         return all;
-    }();
-    return icons;
+    };
+    static const std::array<QImage, kIconCount> plain = draw(1), twice = draw(2);
+    return scale > 1 ? twice : plain;
 }
 
 class RowDelegate final : public QStyledItemDelegate {
@@ -84,12 +88,18 @@ public:
                const QModelIndex& index) const override {
         const QRect r = option.rect;
         if (r.isEmpty()) return;
-        QImage row(r.size(), QImage::Format_RGB32);
+        // Painted at the screen's density, so the text is as sharp as the desktop's.
+        const qreal ratio = painter->device()->devicePixelRatio();
+        QImage row(qCeil(r.width() * ratio), qCeil(r.height() * ratio), QImage::Format_RGB32);
+        row.setDevicePixelRatio(ratio);
         row.fill(Qt::black);
         QPainter p(&row);
         const QImage& back = list_->Background();
         const QPoint inList = list_->viewport()->mapTo(list_, r.topLeft());
-        if (!back.isNull()) p.drawImage(QPoint(0, 0), back, QRect(inList, r.size()));
+        const qreal backScale = back.devicePixelRatio();
+        if (!back.isNull())
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(r.size())), back,
+                        QRectF(QPointF(inList) * backScale, QSizeF(r.size()) * backScale));
         p.setFont(option.font);
         p.setPen(list_->TextColour());
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -118,14 +128,14 @@ private:
         const int kind = static_cast<int>(index.data(kRowDataRole).toUInt() & 0xFF);
         p.drawText(QRect(c.numberLeft, 0, c.numberWidth, r.height()), Qt::AlignCenter,
                    QString::number(index.row() + 1));
+        const int scale = p.device()->devicePixelRatio() > 1 ? 2 : 1;
         auto icon = [&](const QImage& image, int left, int width) {
-            if (image.width() > width || image.height() > r.height()) return;
-            p.drawImage(
-                QPoint(left + (width - image.width()) / 2, (r.height() - image.height()) / 2),
-                image);
+            if (kIconSize > width || kIconSize > r.height()) return;
+            p.drawImage(QPoint(left + (width - kIconSize) / 2, (r.height() - kIconSize) / 2),
+                        image);
         };
-        icon(list_->DeviceIcon(kind), c.deviceLeft, c.deviceWidth);
-        icon(list_->ActionIcon(kind), c.actionLeft, c.actionWidth);
+        icon(list_->DeviceIcon(kind, scale), c.deviceLeft, c.deviceWidth);
+        icon(list_->ActionIcon(kind, scale), c.actionLeft, c.actionWidth);
         const int left = c.keyLeft + kTextInset;
         const int right = std::min(c.keyLeft + c.keyWidth, r.width());
         const QRect area(left, 0, std::max(0, right - left), r.height());
@@ -175,8 +185,8 @@ void TSkinnedList::SetRowHeight(int height) {
     doItemsLayout();
 }
 
-const QImage& TSkinnedList::DeviceIcon(int kind) const {
-    const auto& icons = Icons();
+const QImage& TSkinnedList::DeviceIcon(int kind, int scale) const {
+    const auto& icons = Icons(scale);
     switch (kind) {
         case kKindKeyDown:
         case kKindKeyUp: return icons[kIconKeyboard];
@@ -185,8 +195,8 @@ const QImage& TSkinnedList::DeviceIcon(int kind) const {
     }
 }
 
-const QImage& TSkinnedList::ActionIcon(int kind) const {
-    const auto& icons = Icons();
+const QImage& TSkinnedList::ActionIcon(int kind, int scale) const {
+    const auto& icons = Icons(scale);
     switch (kind) {
         case kKindDelay: return icons[kIconClock];
         case kKindKeyUp:

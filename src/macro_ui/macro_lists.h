@@ -46,8 +46,9 @@ public:
     void SetTextColour(QColor colour) { textColour_ = colour; }
     QColor TextColour() const { return textColour_; }
     // The icons of a row kind: device, action.
-    const QImage& DeviceIcon(int kind) const;
-    const QImage& ActionIcon(int kind) const;
+    // At a scale of 1 or 2 (screens of a higher density).
+    const QImage& DeviceIcon(int kind, int scale = 1) const;
+    const QImage& ActionIcon(int kind, int scale = 1) const;
 
     // The rectangle of a row's key column, in list coordinates.
     QRect KeyColumnRect(int row) const;

@@ -327,7 +327,7 @@ void TFormSetup::PlaceLists() {
         SkinListBoxScrollBars(list);
         list->setFont(font);
         list->setGeometry(r.translated(image_->pos()));
-        list->SetBackground(skin.NormalPicture().copy(r));
+        list->SetBackground(CopyOfArea(skin.NormalPicture(), r));
         list->show();
     };
     const QRect itemHeight = ElementRect(skin, QStringLiteral("BUTTON_List_MacroName ItemHeight"));

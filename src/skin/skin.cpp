@@ -39,14 +39,16 @@ const char* const kArrowFiles[8] = {
 };
 
 // Each arrow picture names its own transparent colour by a pixel on its open side.
-QPoint ArrowKeyPoint(int index, const QImage& picture) {
+uint32_t KeyColourOfArrow(int index, const QImage& picture) {
     const int w = picture.width(), h = picture.height();
+    QPoint at;
     switch (index / 2) {
-        case kArrowUp: return {0, h / 2};
-        case kArrowDown: return {w - 1, h / 2};
-        case kArrowLeft: return {w / 2, 0};
-        default: return {w / 2, h - 1};
+        case kArrowUp: at = {0, h / 2}; break;
+        case kArrowDown: at = {w - 1, h / 2}; break;
+        case kArrowLeft: at = {w / 2, 0}; break;
+        default: at = {w / 2, h - 1}; break;
     }
+    return picture.valid(at) ? RgbToColour(picture.pixel(at)) : 0;
 }
 
 SkinFontRecord Apply(const SkinFontRecord& present, const CaptionFont& f) {
@@ -161,12 +163,8 @@ std::unique_ptr<TSkin> CreateSkinOnImage(const QString& folder, const QString& f
     const int offsetX = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetX")), 0);
     const int offsetY = ParseIniInt(ini.Value(screen, QStringLiteral("OffsetY")), 0);
 
-    for (int k = 0; k < 8; ++k) {
-        QImage& arrow = skin->arrows_[static_cast<size_t>(k)];
-        arrow = LoadSkinPicture(SkinPath(folder, QLatin1String(kArrowFiles[k])));
-        const QPoint at = ArrowKeyPoint(k, arrow);
-        skin->arrowKeys_[static_cast<size_t>(k)] = SampleColour(arrow, at.x(), at.y());
-    }
+    skin->arrowFolder_ = folder;
+    skin->ReadArrows();
 
     for (const auto& [key, value] : ini.SectionEntries(QStringLiteral("BUTTONPOS"))) {
         const std::optional<ElementLine> line = ParseElementLine(value);
@@ -223,6 +221,14 @@ int IndexOfName(const QString& name, const char* const* names, int count) {
     for (int i = 0; i < count; ++i)
         if (names[i] && name == QString::fromUtf8(names[i])) return i;
     return -1;
+}
+
+void TSkin::ReadArrows() {
+    for (int k = 0; k < 8; ++k) {
+        QImage& arrow = arrows_[static_cast<size_t>(k)];
+        arrow = LoadSkinPictureAt(SkinPath(arrowFolder_, QLatin1String(kArrowFiles[k])), scale_);
+        arrowKeys_[static_cast<size_t>(k)] = KeyColourOfArrow(k, arrow);
+    }
 }
 
 const SkinLayer* TSkin::StatePicture(const TSkinButton& b, const SkinPart& part) const {
@@ -544,16 +550,17 @@ void TSkin::ShowPicture(const QString& name, const QString& folder, const QStrin
 }
 
 void TSkin::DrawPicture(TSkinButton* b) {
-    const QImage picture = LoadSkinPicture(b->picturePath);
+    const QImage picture = LoadSkinPictureAt(b->picturePath, scale_);
+    const QSize size = LogicalSize(picture);
     const SkinRect& body = b->body.rect;
     if (!picture.isNull()) {
         SkinRect source = b->pictureSource;
         if (source.IsEmpty() || source.left >= body.Width() || source.top >= body.Height())
             source = {0, 0, body.Width(), body.Height()};
-        const int w = std::min({body.Width(), picture.width(), source.Width()});
-        const int h = std::min({body.Height(), picture.height(), source.Height()});
-        if (source.left + w > picture.width()) source.left = picture.width() - w;
-        if (source.top + h > picture.height()) source.top = picture.height() - h;
+        const int w = std::min({body.Width(), size.width(), source.Width()});
+        const int h = std::min({body.Height(), size.height(), source.Height()});
+        if (source.left + w > size.width()) source.left = size.width() - w;
+        if (source.top + h > size.height()) source.top = size.height() - h;
         source.left = std::max(source.left, 0);
         source.top = std::max(source.top, 0);
         CopyAreaTo(canvas_, body.left, body.top, picture,
@@ -591,10 +598,10 @@ void TSkin::SetButtonPictures(const QString& name, const QString& folder, const 
         if (files[k].isEmpty() || !hasPicture_[k]) continue;
         const QString path = SkinPath(folder, files[k]);
         if (b->pictureFiles[k] == path) continue;
-        QImage picture = LoadSkinPicture(path);
+        QImage picture = LoadSkinPictureAt(path, scale_);
         if (picture.isNull()) continue;
         LaidPicture laid{static_cast<int>(k), QPoint(body.left, body.top), std::move(picture),
-                         source};
+                         source, path};
         if (awake_) Lay(laid);
         KeepLaid(std::move(laid));
         b->pictureFiles[k] = path;
@@ -629,7 +636,7 @@ void TSkin::CompactLaid() {
         for (size_t j = i; j-- > 0;) {
             const LaidPicture& p = laid_[j];
             if (p.state == later.state && p.at == later.at && p.source == later.source &&
-                p.picture.size() == later.picture.size()) {
+                LogicalSize(p.picture) == LogicalSize(later.picture)) {
                 laid_.erase(laid_.begin() + static_cast<std::ptrdiff_t>(j));
                 --i;
             }
@@ -701,27 +708,37 @@ TSkin& TSkin::Woken() const {
     return self;
 }
 
-std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, QSize size) {
-    auto read = [&files](const QString& path) {
-        return path.isEmpty() ? QImage()
-                              : CutPicture(LoadSkinPicture(path), files.maxWidth, files.maxHeight);
+std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, QSize size,
+                                                     int scale) {
+    auto read = [&files, scale](const QString& path) {
+        return path.isEmpty()
+                   ? QImage()
+                   : CutPicture(LoadSkinPictureAt(path, scale), files.maxWidth, files.maxHeight);
     };
     auto pictures = std::make_unique<Pictures>();
+    pictures->scale = scale;
     QImage& normal = pictures->normal;
     normal = read(files.normal);
     // A file changed or gone since the skin was built must not change the canvas size.
-    if (normal.size() != size) {
-        QImage fitted(size, QImage::Format_RGB32);
+    if (normal.size() != size * scale || PictureScale(normal) != scale) {
+        QImage fitted(size * scale, QImage::Format_RGB32);
+        fitted.setDevicePixelRatio(scale);
         fitted.fill(Qt::black);
-        CopyAreaTo(fitted, 0, 0, normal, {0, 0, normal.width(), normal.height()});
+        if (PictureScale(normal) == scale) {
+            const QSize logical = LogicalSize(normal);
+            CopyAreaTo(fitted, 0, 0, normal, {0, 0, logical.width(), logical.height()});
+        }
         normal = fitted;
     }
     pictures->colorMask = read(files.colorMask);
-    // The state pictures keep only where they differ from the normal one.
+    // The state pictures keep only where they differ from the normal one; a twin is read row
+    // by row as the plain picture is, a missing one made from the plain picture.
     auto layer = [&](const QString& path) {
-        return path.isEmpty()
-                   ? SkinLayer()
-                   : SkinLayer(SkinPictureRows(path), files.maxWidth, files.maxHeight, &normal);
+        if (path.isEmpty()) return SkinLayer();
+        if (scale == 1 || HasTwin(path, scale))
+            return SkinLayer(SkinPictureRows(TwinPath(path, scale)), files.maxWidth,
+                             files.maxHeight, &normal);
+        return SkinLayer(read(path), &normal);
     };
     pictures->over = layer(files.over);
     pictures->down = layer(files.down);
@@ -740,8 +757,35 @@ void TSkin::ReadAhead(bool on) {
     if (awake_ || readAhead_.valid()) return;
     auto promise = std::make_shared<std::promise<std::unique_ptr<Pictures>>>();
     readAhead_ = promise->get_future();
-    ReadAheadThread().start(
-        [promise, files = files_, size = size_] { promise->set_value(ReadPictures(files, size)); });
+    readAheadScale_ = WantedScale();
+    ReadAheadThread().start([promise, files = files_, size = size_, scale = readAheadScale_] {
+        promise->set_value(ReadPictures(files, size, scale));
+    });
+}
+
+int TSkin::WantedScale() const {
+    if (!image_ || image_->devicePixelRatio() <= 1.0) return 1;
+    // Only the twin's header is read here; its pixels wait for the wake.
+    if (!hasTwins_) hasTwins_ = HasTwin(files_.normal, 2);
+    return *hasTwins_ ? 2 : 1;
+}
+
+void TSkin::FollowScale() {
+    if (!awake_ || WantedScale() == scale_) return;
+    Sleep();
+    WakeUp();
+}
+
+void TSkin::DrawEveryElement() {
+    for (const auto& b : buttons_)
+        if (!b->visible) DrawHidden(b.get());
+    for (const auto& b : buttons_) {
+        if (!b->visible) continue;
+        if (b->kind != kKindPicture)
+            b->DrawButton(*this);
+        else if (!b->picturePath.isEmpty())
+            DrawPicture(b.get());
+    }
 }
 
 void TSkin::Sleep() {
@@ -757,8 +801,24 @@ void TSkin::Sleep() {
 void TSkin::WakeUp() {
     if (awake_) return;
     awake_ = true;
-    const std::unique_ptr<Pictures> read =
-        readAhead_.valid() ? readAhead_.get() : ReadPictures(files_, size_);
+    const int scale = WantedScale();
+    std::unique_ptr<Pictures> read;
+    if (readAhead_.valid() && readAheadScale_ == scale) read = readAhead_.get();
+    ReadAhead(false);
+    if (!read) read = ReadPictures(files_, size_, scale);
+    // The canvas kept asleep was drawn at the old scale: at a new one it is drawn again.
+    const bool redraw = scale != scale_ && !canvasDiff_.isNull();
+    if (scale != scale_) {
+        scale_ = scale;
+        ReadArrows();
+        for (LaidPicture& laid : laid_) {
+            QImage again = LoadSkinPictureAt(laid.path, scale_);
+            laid.picture = again.isNull() ? laid.picture.scaled(LogicalSize(laid.picture) * scale_)
+                                          : std::move(again);
+            laid.picture.setDevicePixelRatio(scale_);
+        }
+    }
+    if (redraw) canvasDiff_ = SkinLayer();
     normal_ = std::move(read->normal);
     normalLayer_ = SkinLayer(&normal_);
     colorMask_ = std::move(read->colorMask);
@@ -782,6 +842,7 @@ void TSkin::WakeUp() {
         if (laid.state > 0) Lay(laid);
     laidAtSleep_ = 0;
     CompactLaid();
+    if (redraw) DrawEveryElement();
     MakeOwedDraws();
     dirty_ = true;
     Flush(true);
@@ -845,7 +906,7 @@ bool TSkin::TakesFocus(const TSkinButton& b) const {
         if (state->isNull()) continue;
         for (int y = r.top; y < std::min(r.bottom, state->height()); ++y)
             for (int x = r.left; x < std::min(r.right, state->width()); ++x)
-                if (state->pixel(x, y) != s.normal_.pixel(x, y)) return true;
+                if (state->pixel(x, y) != s.normalLayer_.pixel(x, y)) return true;
     }
     return false;
 }

@@ -106,6 +106,13 @@ public:
     // Reads the pictures on another thread for a wake that is coming; they are held until the
     // skin wakes, or until this is switched off again.
     void ReadAhead(bool on);
+    // The scale the pictures are held at (from the last wake): 2 when the image shows at a
+    // device pixel ratio above 1 and the normal picture has its "@2x" twin, else 1.
+    // Rectangles, hit tests and masks stay in logical pixels at every scale.
+    int Scale() const { return scale_; }
+    int WantedScale() const;
+    // Reads the pictures again when the image's device pixel ratio asks for another scale.
+    void FollowScale();
     // While the skin sleeps: notes that b owes this draw, and returns true.
     bool PutOffDraw(TSkinButton& b, SkinDraw draw);
 
@@ -260,6 +267,7 @@ private:
     };
     // What a wake reads from the files; safe on any thread.
     struct Pictures {
+        int scale = 1;
         QImage normal, colorMask;
         SkinLayer over, down, disable, hide;
     };
@@ -269,6 +277,7 @@ private:
         QPoint at;
         QImage picture;
         SkinRect source;
+        QString path;  // read again when the scale changes
     };
 
     TSkin();
@@ -277,7 +286,10 @@ private:
     // accessor changes a non-const object.
     TSkin& Woken() const;
     void WakeUp();
-    static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size);
+    static std::unique_ptr<Pictures> ReadPictures(const PictureFiles& files, QSize size, int scale);
+    void ReadArrows();
+    // After a change of scale: every element drawn again on the bare normal picture.
+    void DrawEveryElement();
     void Lay(const LaidPicture& laid);
     void KeepLaid(LaidPicture laid);
     void CompactLaid();
@@ -305,6 +317,7 @@ private:
     SkinLayer normalLayer_, over_, down_, disable_, hide_;
     OnSkinEvent onEvent_;
     std::array<QImage, 8> arrows_;
+    QString arrowFolder_;
     std::array<uint32_t, 8> arrowKeys_{};
     Timer hoverTimer_;
     QPointer<QWidget> owner_;
@@ -324,6 +337,9 @@ private:
     QSize size_;
     PictureFiles files_;
     bool awake_ = true;
+    int scale_ = 1;
+    int readAheadScale_ = 1;
+    mutable std::optional<bool> hasTwins_;
     // Normal, over, down, disabled: whether the file gave the picture.
     std::array<bool, 4> hasPicture_{};
     // While asleep: the canvas where it differs from the normal picture with the first

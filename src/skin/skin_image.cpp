@@ -20,7 +20,7 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent) {
 }
 
 void TSkinImage::SetPicture(const QImage& picture) {
-    if (size() != picture.size()) setFixedSize(picture.size());
+    if (size() != LogicalSize(picture)) setFixedSize(LogicalSize(picture));
     if (skin_ && !isVisible()) {
         picture_ = QImage();
         return;
@@ -40,7 +40,19 @@ QImage& TSkinImage::ShownPicture() {
 
 void TSkinImage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (picture_.isNull() && skin_) picture_ = skin_->CanvasPicture();
+    if (!skin_) return;
+    skin_->FollowScale();
+    if (picture_.isNull()) picture_ = skin_->CanvasPicture();
+}
+
+bool TSkinImage::event(QEvent* event) {
+    // Moved to a screen of another density: the pictures of the other scale are read.
+    if (event->type() == QEvent::ScreenChangeInternal && skin_ && isVisible()) {
+        skin_->FollowScale();
+        picture_ = QImage();
+        update();
+    }
+    return QWidget::event(event);
 }
 
 void TSkinImage::hideEvent(QHideEvent* event) {
@@ -56,7 +68,13 @@ void TSkinImage::Bind(TSkin* skin) {
 
 void TSkinImage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawImage(event->rect(), Picture(), event->rect());
+    const QImage& picture = Picture();
+    const int scale = PictureScale(picture);
+    // At a fractional ratio the 2x picture is drawn smoothly smaller, never 1x pixels larger.
+    if (scale > devicePixelRatio()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect r = event->rect();
+    p.drawImage(QRectF(r), picture,
+                QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
     // The focus mark: two pixels in the skin's own colour just inside the element.
     if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr;
         b && hasFocus() && skin_->TakesFocus(*b)) {

@@ -30,6 +30,7 @@ public:
     TSkin* BoundSkin() const { return skin_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

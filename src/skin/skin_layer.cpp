@@ -20,6 +20,7 @@ const uint32_t* PictureRow(const QImage& img, int y) {
 
 SkinLayer::SkinLayer(const QImage* base) : base_(base) {
     if (!base || base->isNull()) return;
+    scale_ = PictureScale(*base);
     width_ = base->width();
     height_ = base->height();
     columns_ = (width_ + kTile - 1) / kTile;
@@ -28,25 +29,38 @@ SkinLayer::SkinLayer(const QImage* base) : base_(base) {
 
 SkinLayer::SkinLayer(const QImage& picture, const QImage* base)
     : SkinLayer(
-          picture.width(), picture.height(),
+          picture.width(), picture.height(), PictureScale(picture),
           [&picture](int y, uint32_t* out) {
               std::copy(PictureRow(picture, y), PictureRow(picture, y) + picture.width(), out);
           },
           base) {}
 
+namespace {
+
+int BaseScale(const QImage* base) {
+    return base && !base->isNull() ? PictureScale(*base) : 1;
+}
+
+// A side of a picture cut to at most max logical pixels (0: no limit).
+int CutLength(int length, int max, int scale) {
+    return max > 0 ? std::min(length, max * scale) : length;
+}
+
+}  // namespace
+
 SkinLayer::SkinLayer(const SkinPictureRows& rows, int maxWidth, int maxHeight, const QImage* base)
     : SkinLayer(
-          maxWidth > 0 ? std::min(rows.Width(), maxWidth) : rows.Width(),
-          maxHeight > 0 ? std::min(rows.Height(), maxHeight) : rows.Height(),
-          [&rows, maxWidth](int y, uint32_t* out) {
-              rows.ReadRow(y, maxWidth > 0 ? std::min(rows.Width(), maxWidth) : rows.Width(), out);
-          },
+          CutLength(rows.Width(), maxWidth, BaseScale(base)),
+          CutLength(rows.Height(), maxHeight, BaseScale(base)), BaseScale(base),
+          [&rows, width = CutLength(rows.Width(), maxWidth, BaseScale(base))](
+              int y, uint32_t* out) { rows.ReadRow(y, width, out); },
           base) {}
 
-SkinLayer::SkinLayer(int width, int height, const std::function<void(int, uint32_t*)>& readRow,
-                     const QImage* base)
+SkinLayer::SkinLayer(int width, int height, int scale,
+                     const std::function<void(int, uint32_t*)>& readRow, const QImage* base)
     : base_(base) {
     if (width <= 0 || height <= 0) return;
+    scale_ = scale;
     width_ = width;
     height_ = height;
     columns_ = (width_ + kTile - 1) / kTile;
@@ -104,6 +118,8 @@ uint32_t* SkinLayer::OwnSpan(int x, int y) {
 }
 
 QRgb SkinLayer::pixel(int x, int y) const {
+    x *= scale_;
+    y *= scale_;
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return *Span(x, y);
 }
@@ -111,7 +127,8 @@ QRgb SkinLayer::pixel(int x, int y) const {
 QImage SkinLayer::ToImage() const {
     if (isNull()) return QImage();
     QImage image(width_, height_, QImage::Format_RGB32);
-    CopyTo(image, {0, 0, width_, height_}, 0, 0);
+    image.setDevicePixelRatio(scale_);
+    CopyTo(image, {0, 0, width(), height()}, 0, 0);
     return image;
 }
 
@@ -121,20 +138,25 @@ size_t SkinLayer::StoredBytes() const {
 
 void SkinLayer::CopyTo(QImage& dst, const SkinRect& r, int slantLeft, int slantRight) const {
     if (dst.isNull() || isNull()) return;
-    ForEachCopyRow(dst.size(), size(), r, slantLeft, slantRight, [&](int y, int left, int right) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
-        for (int x = left; x < right;) {
-            const int end = std::min(right, (x / kTile + 1) * kTile);
-            const uint32_t* in = Span(x, y);
-            std::copy(in, in + (end - x), out + x);
-            x = end;
-        }
-    });
+    ForEachCopyRow(dst.size(), QSize(width_, height_), r, slantLeft, slantRight, scale_,
+                   [&](int y, int left, int right) {
+                       uint32_t* out = reinterpret_cast<uint32_t*>(dst.scanLine(y));
+                       for (int x = left; x < right;) {
+                           const int end = std::min(right, (x / kTile + 1) * kTile);
+                           const uint32_t* in = Span(x, y);
+                           std::copy(in, in + (end - x), out + x);
+                           x = end;
+                       }
+                   });
 }
 
-void SkinLayer::Paste(int x, int y, const QImage& src, const SkinRect& source) {
+void SkinLayer::Paste(int x, int y, const QImage& src, const SkinRect& logicalSource) {
     if (isNull() || src.isNull()) return;
-    const SkinRect s = PasteArea(size(), x, y, src.size(), source);
+    x *= scale_;
+    y *= scale_;
+    const SkinRect source{logicalSource.left * scale_, logicalSource.top * scale_,
+                          logicalSource.right * scale_, logicalSource.bottom * scale_};
+    const SkinRect s = PasteArea(QSize(width_, height_), x, y, src.size(), source);
     const int dx = x - source.left, dy = y - source.top;
     for (int row = s.top; row < s.bottom; ++row) {
         const uint32_t* in = PictureRow(src, row);
@@ -148,8 +170,9 @@ void SkinLayer::Paste(int x, int y, const QImage& src, const SkinRect& source) {
 }
 
 void SkinLayer::Detach(const SkinRect& r) {
-    const int left = std::max(r.left, 0), top = std::max(r.top, 0);
-    const int right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
+    const int left = std::max(r.left * scale_, 0), top = std::max(r.top * scale_, 0);
+    const int right = std::min(r.right * scale_, width_);
+    const int bottom = std::min(r.bottom * scale_, height_);
     if (!base_ || right <= left || bottom <= top) return;
     for (int y = top / kTile * kTile; y < bottom; y += kTile)
         for (int x = left / kTile * kTile; x < right; x += kTile) Store(TileIndex(x, y));

@@ -20,7 +20,8 @@ namespace z310 {
 // keeps a fraction of their pixels, and reads the same pixels as the whole picture would.
 //
 // The base picture must outlive the layer, and must not change where the layer relies on it:
-// Detach the area first.
+// Detach the area first. A layer is held at its base's scale; its size, points and
+// rectangles are logical pixels, as for the pictures (skin_picture.h).
 class SkinLayer {
 public:
     SkinLayer() = default;
@@ -28,15 +29,17 @@ public:
     explicit SkinLayer(const QImage* base);
     // picture, stored against base (null: every tile is stored).
     SkinLayer(const QImage& picture, const QImage* base);
-    // The same for a picture read row by row, cut to maxWidth x maxHeight (0: no limit).
+    // The same for a picture read row by row at the base's scale, cut to maxWidth x maxHeight
+    // logical pixels (0: no limit).
     SkinLayer(const SkinPictureRows& rows, int maxWidth, int maxHeight, const QImage* base);
     SkinLayer(SkinLayer&&) noexcept = default;
     SkinLayer& operator=(SkinLayer&&) noexcept = default;
 
     bool isNull() const { return width_ <= 0 || height_ <= 0; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    QSize size() const { return {width_, height_}; }
+    int width() const { return width_ / scale_; }
+    int height() const { return height_ / scale_; }
+    QSize size() const { return {width(), height()}; }
+    int scale() const { return scale_; }
     QRgb pixel(int x, int y) const;
     QImage ToImage() const;
     size_t StoredBytes() const;
@@ -51,8 +54,8 @@ public:
     void Detach(const SkinRect& r);
 
 private:
-    SkinLayer(int width, int height, const std::function<void(int y, uint32_t* out)>& readRow,
-              const QImage* base);
+    SkinLayer(int width, int height, int scale,
+              const std::function<void(int y, uint32_t* out)>& readRow, const QImage* base);
 
     static constexpr int kTile = 16;
     static constexpr size_t kTilePixels = kTile * kTile;
@@ -69,7 +72,9 @@ private:
     uint32_t* Slot(uint32_t slot) { return pool_.data() + slot * kTilePixels; }
     const uint32_t* Slot(uint32_t slot) const { return pool_.data() + slot * kTilePixels; }
 
+    // In pixels.
     int width_ = 0, height_ = 0, columns_ = 0;
+    int scale_ = 1;
     const QImage* base_ = nullptr;
     // Where each tile's pixels are in pool_ (kNoTile: read from the base). One block holds
     // every tile, so the layer's memory goes back to the system as a whole.

@@ -10,6 +10,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
+#include <QtMath>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -40,7 +41,9 @@ class MenuFilter;
 
 struct OpenMenu {
     const QObject* menu = nullptr;
-    QImage background;  // window coordinates; null when the menu is drawn in flat colours
+    // Window coordinates at the menu's device pixel ratio; null when the menu is drawn in
+    // flat colours.
+    QImage background;
 };
 
 struct MenuSkin {
@@ -107,25 +110,43 @@ bool IsFirstLevel(const QObject* menu) {
     return open.empty() || open.front().menu == menu;
 }
 
-QImage FlatImage(QSize size, uint32_t colour) {
-    QImage image(size, QImage::Format_RGB32);
+// Menus are painted in pictures at the screen's density, so their text is as sharp as the
+// desktop's; everything below is in logical pixels.
+QSize PixelSize(QSize size, qreal ratio) {
+    return {qCeil(size.width() * ratio), qCeil(size.height() * ratio)};
+}
+
+QRect PixelRect(const QRect& r, qreal ratio) {
+    return QRect(QPoint(qFloor(r.x() * ratio), qFloor(r.y() * ratio)), PixelSize(r.size(), ratio));
+}
+
+QImage FlatImage(QSize size, uint32_t colour, qreal ratio) {
+    QImage image(PixelSize(size, ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(ColourToRgb(colour));
     return image;
 }
 
-QImage AreaBackground(const QObject* menu, const QRect& r) {
-    if (const QImage* cache = CachedBackground(menu)) return cache->copy(r);
-    return FlatImage(r.size(), Skin().settings.backColour);
+QImage AreaBackground(const QObject* menu, const QRect& r, qreal ratio) {
+    if (const QImage* cache = CachedBackground(menu);
+        cache && qFuzzyCompare(cache->devicePixelRatio(), ratio)) {
+        QImage area = cache->copy(PixelRect(r, ratio));
+        area.setDevicePixelRatio(ratio);
+        return area;
+    }
+    return FlatImage(r.size(), Skin().settings.backColour, ratio);
 }
 
 // The screen behind a menu that is about to be shown, blurred, under its background.
-QImage MakeBackground(const QRect& geometry) {
+QImage MakeBackground(const QRect& geometry, qreal ratio) {
     const MenuSkin& skin = Skin();
-    QImage back = skin.backPicture.isNull() ? FlatImage(geometry.size(), skin.settings.backColour)
-                                            : skin.backPicture
-                                                  .scaled(geometry.size(), Qt::IgnoreAspectRatio,
-                                                          Qt::SmoothTransformation)
-                                                  .convertToFormat(QImage::Format_RGB32);
+    const QSize pixels = PixelSize(geometry.size(), ratio);
+    QImage back =
+        skin.backPicture.isNull()
+            ? FlatImage(geometry.size(), skin.settings.backColour, ratio)
+            : skin.backPicture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
+    back.setDevicePixelRatio(ratio);
     if (skin.menuOpacity >= kFullOpacity) return back;
     QScreen* screen = QGuiApplication::screenAt(geometry.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -136,26 +157,47 @@ QImage MakeBackground(const QRect& geometry) {
                         .convertToFormat(QImage::Format_RGB32);
     // Where the screen cannot be read the menu simply stays opaque.
     if (behind.isNull()) return back;
-    if (behind.size() != geometry.size()) behind = behind.scaled(geometry.size());
-    BlurPicture(behind, kBlurRadius);
+    if (behind.size() != pixels) behind = behind.scaled(pixels);
+    BlurPicture(behind, qRound(kBlurRadius * ratio));
     Blend(behind, back, skin.menuOpacity);
+    behind.setDevicePixelRatio(ratio);
     return behind;
 }
 
-void Dot(QImage& image, int x, int y, uint32_t colour) {
-    if (image.valid(x, y)) image.setPixel(x, y, ColourToRgb(colour));
+// A picture made by PixelSize, drawn one to one onto r.
+void Put(QPainter& p, const QRect& r, const QImage& image) {
+    const qreal ratio = image.devicePixelRatio();
+    p.drawImage(QRectF(r), image, QRectF(0, 0, r.width() * ratio, r.height() * ratio));
 }
 
-void PaintSelection(QImage& item) {
+QColor ToQColor(uint32_t colour) {
+    return QColor::fromRgb(ColourToRgb(colour));
+}
+
+// Logical pixels, so a dot is a square of the density's pixels.
+void Dot(QPainter& p, int x, int y, uint32_t colour) {
+    p.fillRect(QRect(x, y, 1, 1), ToQColor(colour));
+}
+
+void Frame(QPainter& p, const QRect& r, uint32_t colour) {
+    const QColor c = ToQColor(colour);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+}
+
+void PaintSelection(QImage& item, QSize size) {
     const MenuSkin& skin = Skin();
     const MenuSkinSettings& s = skin.settings;
     if (skin.selectOpacity == 0) return;
-    const SkinRect whole{0, 0, item.width(), item.height()};
+    const QRect whole(QPoint(0, 0), size);
     QImage bar = item.copy();
+    bar.setDevicePixelRatio(item.devicePixelRatio());
     if (!skin.selectPicture.isNull()) {
-        QPainter(&bar).drawImage(bar.rect(), skin.selectPicture);
+        QPainter(&bar).drawImage(whole, skin.selectPicture);
     } else {
-        FillArea(bar, whole, s.selectFillColour);
+        QPainter(&bar).fillRect(whole, ToQColor(s.selectFillColour));
     }
     if (skin.selectOpacity < kFullOpacity) {
         Blend(item, bar, skin.selectOpacity);
@@ -164,8 +206,10 @@ void PaintSelection(QImage& item) {
     }
     // A blended fill keeps its outline solid; one of the fill's own colour would vanish in it.
     if (skin.selectPicture.isNull() &&
-        (skin.selectOpacity == kFullOpacity || s.selectFrameColour != s.selectFillColour))
-        FrameArea(item, whole, 1, s.selectFrameColour);
+        (skin.selectOpacity == kFullOpacity || s.selectFrameColour != s.selectFillColour)) {
+        QPainter p(&item);
+        Frame(p, whole, s.selectFrameColour);
+    }
 }
 
 QFont MenuFont(bool bold) {
@@ -174,13 +218,13 @@ QFont MenuFont(bool bold) {
     return font;
 }
 
-QImage PaintItem(const QStyleOptionMenuItem& opt, const QObject* menu) {
+QImage PaintItem(const QStyleOptionMenuItem& opt, const QObject* menu, qreal ratio) {
     const MenuSkin& skin = Skin();
     const MenuSkinSettings& s = skin.settings;
-    QImage item = AreaBackground(menu, opt.rect);
-    const int w = item.width(), h = item.height();
+    QImage item = AreaBackground(menu, opt.rect, ratio);
+    const int w = opt.rect.width(), h = opt.rect.height();
     if (opt.menuItemType == QStyleOptionMenuItem::Separator) {
-        FillArea(item, {1, h / 2, w - 1, h / 2 + 1}, s.frameColour);
+        QPainter(&item).fillRect(QRect(1, h / 2, w - 2, 1), ToQColor(s.frameColour));
         return item;
     }
     const bool isDefault = opt.menuItemType == QStyleOptionMenuItem::DefaultItem;
@@ -190,11 +234,12 @@ QImage PaintItem(const QStyleOptionMenuItem& opt, const QObject* menu) {
     if (selected) colour = s.selectedTextColour;
     if (!(opt.state & QStyle::State_Enabled)) colour = s.disabledTextColour;
 
-    if (selected) PaintSelection(item);
+    if (selected) PaintSelection(item, opt.rect.size());
+    QPainter p(&item);
     if (opt.menuItemType == QStyleOptionMenuItem::SubMenu) {
         const int left = w - 10, top = (h - 6) / 2;
         for (int i = 0; i < 3; ++i)
-            for (int y = top + i; y < top + 6 - i; ++y) Dot(item, left + i, y, colour);
+            for (int y = top + i; y < top + 6 - i; ++y) Dot(p, left + i, y, colour);
     }
     const bool checked = opt.checkType != QStyleOptionMenuItem::NotCheckable && opt.checked;
     if (checked && skin.checkPicture.isNull()) {
@@ -202,11 +247,10 @@ QImage PaintItem(const QStyleOptionMenuItem& opt, const QObject* menu) {
         // (4, y) -> (6, y + 2) -> (11, y - 3), end point excluded, three pixels thick.
         for (int x = 4; x < 11; ++x) {
             const int dy = x <= 6 ? x - 4 : 8 - x;
-            for (int down = 0; down < 3; ++down) Dot(item, x, y + dy + down, colour);
+            for (int down = 0; down < 3; ++down) Dot(p, x, y + dy + down, colour);
         }
     }
 
-    QPainter p(&item);
     if (checked && !skin.checkPicture.isNull())
         p.drawImage(QRect(2, (h - 16) / 2, 16, 16), skin.checkPicture);
     p.setFont(MenuFont(isDefault));
@@ -234,18 +278,21 @@ QSize MeasureItem(const QStyleOptionMenuItem& opt, const QObject* menu) {
 
 // Paints the window border: a frame-coloured line, inside it the background.
 void PaintFrame(QPainter* p, const QRect& r, const QObject* menu) {
-    const MenuSkin& skin = Skin();
-    QImage frame = AreaBackground(menu, r);
-    FrameArea(frame, {0, 0, frame.width(), frame.height()}, 1, skin.settings.frameColour);
-    p->drawImage(r.topLeft(), frame);
+    QImage frame = AreaBackground(menu, r, p->device()->devicePixelRatio());
+    {
+        QPainter f(&frame);
+        Frame(f, QRect(QPoint(0, 0), r.size()), Skin().settings.frameColour);
+    }
+    Put(*p, r, frame);
 }
 
 class MenuStyle final : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        const qreal ratio = painter->device()->devicePixelRatio();
         if (element == PE_PanelMenu) {
-            painter->drawImage(option->rect.topLeft(), AreaBackground(widget, option->rect));
+            Put(*painter, option->rect, AreaBackground(widget, option->rect, ratio));
         } else if (element == PE_FrameMenu) {
             PaintFrame(painter, option->rect, widget);
         } else {
@@ -256,10 +303,11 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        const qreal ratio = painter->device()->devicePixelRatio();
         if (element == CE_MenuItem && item) {
-            painter->drawImage(option->rect.topLeft(), PaintItem(*item, widget));
+            Put(*painter, option->rect, PaintItem(*item, widget, ratio));
         } else if (element == CE_MenuEmptyArea) {
-            painter->drawImage(option->rect.topLeft(), AreaBackground(widget, option->rect));
+            Put(*painter, option->rect, AreaBackground(widget, option->rect, ratio));
         } else {
             QProxyStyle::drawControl(element, option, painter, widget);
         }
@@ -310,7 +358,7 @@ void MenuOpening(QMenu* menu) {
     // Deeper levels than the cache holds are drawn in flat colours.
     if (skin.open.size() < kMaxCachedLevels &&
         (skin.menuOpacity < kFullOpacity || !skin.backPicture.isNull()))
-        level.background = MakeBackground(menu->geometry());
+        level.background = MakeBackground(menu->geometry(), menu->devicePixelRatio());
     skin.open.push_back(std::move(level));
 }
 

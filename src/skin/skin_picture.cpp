@@ -25,6 +25,21 @@ inline const uint32_t* Row(const QImage& img, int y) {
     return reinterpret_cast<const uint32_t*>(img.constScanLine(y));
 }
 
+SkinRect ToPixels(const SkinRect& r, int scale) {
+    return {r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
+}
+
+// Row y of the picture's logical pixels: its own row at 1x, else the first pixel of each
+// block gathered into buffer.
+const uint32_t* LogicalRow(const QImage& img, int y, std::vector<uint32_t>& buffer) {
+    const int s = PictureScale(img);
+    const uint32_t* row = Row(img, y * s);
+    if (s == 1) return row;
+    buffer.resize(static_cast<size_t>(img.width() / s));
+    for (size_t x = 0; x < buffer.size(); ++x) buffer[x] = row[x * static_cast<size_t>(s)];
+    return buffer.data();
+}
+
 SkinRect Clip(const SkinRect& r, const QSize& size) {
     return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, size.width()),
             std::min(r.bottom, size.height())};
@@ -50,6 +65,32 @@ QImage ToCanvasFormat(QImage img) {
 }
 
 }  // namespace
+
+int PictureScale(const QImage& picture) {
+    return std::max(1, qRound(picture.devicePixelRatio()));
+}
+
+QSize LogicalSize(const QImage& picture) {
+    const int s = PictureScale(picture);
+    return {picture.width() / s, picture.height() / s};
+}
+
+QString TwinPath(const QString& path, int scale) {
+    if (scale <= 1 || path.isEmpty()) return path;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype at = dot > slash ? dot : path.size();
+    return path.left(at) + QStringLiteral("@%1x").arg(scale) + path.mid(at);
+}
+
+bool HasTwin(const QString& path, int scale) {
+    if (scale <= 1 || path.isEmpty()) return false;
+    const QString twin = TwinPath(path, scale);
+    if (!QFileInfo(twin).isFile()) return false;
+    const QSize plain = QImageReader(path).size();
+    return plain.isValid() && !plain.isEmpty() && QImageReader(twin).size() == plain * scale;
+}
 
 std::optional<PlainBitmap> PlainBitmap::Of(const uchar* data, qint64 size) {
     // File header (14 bytes), then at least the 40-byte information header.
@@ -161,18 +202,40 @@ QImage LoadSkinPicture(const QString& path) {
     return SkinPictureRows(path).ToImage();
 }
 
+QImage LoadSkinPictureAt(const QString& path, int scale) {
+    if (scale <= 1) return LoadSkinPicture(path);
+    QImage picture = HasTwin(path, scale) ? LoadSkinPicture(TwinPath(path, scale)) : QImage();
+    if (picture.isNull()) {
+        picture = LoadSkinPicture(path);
+        if (picture.isNull()) return picture;
+        picture =
+            picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+QImage CopyOfArea(const QImage& picture, const QRect& r) {
+    const int s = PictureScale(picture);
+    QImage area = picture.copy(QRect(r.topLeft() * s, r.size() * s));
+    area.setDevicePixelRatio(s);
+    return area;
+}
+
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight) {
     if (picture.isNull()) return picture;
-    const int w = maxWidth > 0 ? std::min(picture.width(), maxWidth) : picture.width();
-    const int h = maxHeight > 0 ? std::min(picture.height(), maxHeight) : picture.height();
+    const int s = PictureScale(picture);
+    const int w = maxWidth > 0 ? std::min(picture.width(), maxWidth * s) : picture.width();
+    const int h = maxHeight > 0 ? std::min(picture.height(), maxHeight * s) : picture.height();
     if (w == picture.width() && h == picture.height()) return picture;
     return picture.copy(0, 0, w, h);
 }
 
 uint32_t SampleColour(const QImage& picture, int x, int y) {
-    if (picture.isNull() || x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+    const int s = PictureScale(picture);
+    if (picture.isNull() || x < 0 || y < 0 || x * s >= picture.width() || y * s >= picture.height())
         return 0;
-    return RgbToColour(Row(picture, y)[x]);
+    return RgbToColour(Row(picture, y * s)[x * s]);
 }
 
 void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* left, int* right) {
@@ -183,12 +246,15 @@ void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* 
 }
 
 void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int slantLeft,
-                    int slantRight, const std::function<void(int y, int left, int right)>& copy) {
-    if (dst.isEmpty() || src.isEmpty() || r.IsEmpty()) return;
-    const SkinRect c = Intersect(Clip(r, dst), Clip(r, src));
+                    int slantRight, int scale,
+                    const std::function<void(int y, int left, int right)>& copy) {
+    if (dst.isEmpty() || src.isEmpty() || r.IsEmpty() || scale < 1) return;
+    const QSize d(dst.width() / scale, dst.height() / scale);
+    const QSize s(src.width() / scale, src.height() / scale);
+    const SkinRect c = Intersect(Clip(r, d), Clip(r, s));
     // Slanted rows may reach beyond the rectangle's sides, never beyond the pictures.
     const int minLeft = std::max(0, c.left + std::min(slantLeft, 0));
-    const int maxRight = std::min({dst.width(), src.width(), c.right + std::max(slantRight, 0)});
+    const int maxRight = std::min({d.width(), s.width(), c.right + std::max(slantRight, 0)});
     for (int y = c.top; y < c.bottom; ++y) {
         int left = c.left, right = c.right;
         if (slantLeft || slantRight) {
@@ -196,13 +262,14 @@ void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int s
             left = std::max(left, minLeft);
             right = std::min(right, maxRight);
         }
-        if (right > left) copy(y, left, right);
+        if (right <= left) continue;
+        for (int k = 0; k < scale; ++k) copy(y * scale + k, left * scale, right * scale);
     }
 }
 
 void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft, int slantRight) {
     if (dst.isNull() || src.isNull()) return;
-    ForEachCopyRow(dst.size(), src.size(), r, slantLeft, slantRight,
+    ForEachCopyRow(dst.size(), src.size(), r, slantLeft, slantRight, PictureScale(dst),
                    [&](int y, int left, int right) {
                        std::copy(Row(src, y) + left, Row(src, y) + right, Row(dst, y) + left);
                    });
@@ -215,8 +282,12 @@ SkinRect PasteArea(const QSize& dst, int x, int y, const QSize& src, const SkinR
     return Intersect(s, {-dx, -dy, dst.width() - dx, dst.height() - dy});
 }
 
-void CopyAreaTo(QImage& dst, int x, int y, const QImage& src, const SkinRect& source) {
+void CopyAreaTo(QImage& dst, int x, int y, const QImage& src, const SkinRect& logicalSource) {
     if (dst.isNull() || src.isNull()) return;
+    const int scale = PictureScale(dst);
+    x *= scale;
+    y *= scale;
+    const SkinRect source = ToPixels(logicalSource, scale);
     const SkinRect s = PasteArea(dst.size(), x, y, src.size(), source);
     const int dx = x - source.left, dy = y - source.top;
     for (int row = s.top; row < s.bottom; ++row)
@@ -226,14 +297,14 @@ void CopyAreaTo(QImage& dst, int x, int y, const QImage& src, const SkinRect& so
 }
 
 void FillArea(QImage& dst, const SkinRect& r, uint32_t colour) {
-    const SkinRect c = Clip(r, dst);
+    const SkinRect c = Clip(ToPixels(r, PictureScale(dst)), dst);
     const uint32_t px = ColourToRgb(colour);
     for (int y = c.top; y < c.bottom; ++y)
         std::fill(Row(dst, y) + c.left, Row(dst, y) + c.right, px);
 }
 
 void TintArea(QImage& dst, const SkinRect& r, const QImage* colorMask, uint32_t colour, int level) {
-    const SkinRect c = Clip(r, dst);
+    const SkinRect c = Clip(ToPixels(r, PictureScale(dst)), dst);
     const int a = (level < 0 || level > 255) ? 100 : level;
     const bool useMask = colorMask && !colorMask->isNull() && colorMask->width() >= dst.width() &&
                          colorMask->height() >= dst.height();
@@ -261,8 +332,10 @@ void TintArea(QImage& dst, const SkinRect& r, const QImage* colorMask, uint32_t 
     }
 }
 
-void RainbowArea(QImage& dst, const SkinRect& r) {
-    if (r.IsEmpty()) return;
+void RainbowArea(QImage& dst, const SkinRect& logical) {
+    if (logical.IsEmpty()) return;
+    // The spectrum runs across the pixels, so it is as smooth as the picture allows.
+    const SkinRect r = ToPixels(logical, PictureScale(dst));
     const SkinRect c = Clip(r, dst);
     if (c.IsEmpty()) return;
     std::vector<uint32_t> spectrum(static_cast<size_t>(r.Width()));
@@ -300,7 +373,7 @@ void RainbowArea(QImage& dst, const SkinRect& r) {
 }
 
 void RecolourWhiteArea(QImage& dst, const SkinRect& r, uint32_t colour) {
-    const SkinRect c = Clip(r, dst);
+    const SkinRect c = Clip(ToPixels(r, PictureScale(dst)), dst);
     const uint32_t px = ColourToRgb(colour);
     for (int y = c.top; y < c.bottom; ++y) {
         uint32_t* row = Row(dst, y);
@@ -315,7 +388,11 @@ void RecolourWhiteArea(QImage& dst, const SkinRect& r, uint32_t colour) {
 void DrawKeyed(QImage& dst, int x, int y, const QImage& src, uint32_t keyColour,
                const SkinRect& clip) {
     if (src.isNull()) return;
-    const SkinRect c = Intersect(Clip(clip, dst), {x, y, x + src.width(), y + src.height()});
+    const int s = PictureScale(dst);
+    x *= s;
+    y *= s;
+    const SkinRect c =
+        Intersect(Clip(ToPixels(clip, s), dst), {x, y, x + src.width(), y + src.height()});
     const uint32_t key = ColourToRgb(keyColour);
     for (int row = c.top; row < c.bottom; ++row) {
         const uint32_t* s = Row(src, row - y);
@@ -375,9 +452,12 @@ QRegion RegionOfRuns(const std::vector<std::vector<int>>& rowRuns) {
 template <typename Keep>
 QRegion RegionWhere(const QImage& picture, Keep keep) {
     if (picture.isNull()) return QRegion();
-    std::vector<std::vector<int>> rowRuns(static_cast<size_t>(picture.height()));
-    for (int y = 0; y < picture.height(); ++y)
-        RowRuns(Row(picture, y), picture.width(), keep, rowRuns[static_cast<size_t>(y)]);
+    const QSize size = LogicalSize(picture);
+    std::vector<std::vector<int>> rowRuns(static_cast<size_t>(size.height()));
+    std::vector<uint32_t> buffer;
+    for (int y = 0; y < size.height(); ++y)
+        RowRuns(LogicalRow(picture, y, buffer), size.width(), keep,
+                rowRuns[static_cast<size_t>(y)]);
     return RegionOfRuns(rowRuns);
 }
 
@@ -426,17 +506,19 @@ QRegion ColourRegionCache::Of(const QImage& picture, uint32_t keyColour) {
     if (known && imageKey_ == picture.cacheKey()) return region_;
     const uint32_t key = ColourToRgb(keyColour);
     const auto keep = [key](uint32_t p) { return SameRgb(p, key); };
-    const size_t height = static_cast<size_t>(picture.height());
+    const QSize logical = LogicalSize(picture);
+    const size_t height = static_cast<size_t>(logical.height());
     runs_.resize(height);
     hashes_.resize(height);
+    std::vector<uint32_t> buffer;
     // Only the rows that changed since the last picture are looked at again. Holding row
     // hashes rather than the picture keeps the canvas unshared, so drawing never copies it.
     for (size_t y = 0; y < height; ++y) {
-        const uint32_t* row = Row(picture, static_cast<int>(y));
-        const uint64_t hash = RowHash(row, picture.width());
+        const uint32_t* row = LogicalRow(picture, static_cast<int>(y), buffer);
+        const uint64_t hash = RowHash(row, logical.width());
         if (known && hash == hashes_[y]) continue;
         hashes_[y] = hash;
-        RowRuns(row, picture.width(), keep, runs_[y]);
+        RowRuns(row, logical.width(), keep, runs_[y]);
     }
     size_ = picture.size();
     key_ = keyColour;

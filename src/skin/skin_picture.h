@@ -15,11 +15,27 @@
 
 // Pictures of a skin and the pixel work done on the canvas. Every picture is a 24-bit
 // picture held as QImage::Format_RGB32 (the top byte is always 0xFF and never looked at).
+//
+// A picture may be held at a whole scale above 1 (its device pixel ratio): rectangles and
+// points given to the functions below are always in logical (1x) pixels, and a logical
+// pixel covers scale x scale pixels of every picture involved, which share one scale.
 namespace z310 {
+
+// The scale a picture is held at: its device pixel ratio, whole, at least 1.
+int PictureScale(const QImage& picture);
+// Its size in logical pixels.
+QSize LogicalSize(const QImage& picture);
+// The twin of a picture file at a scale: "name@2x.bmp" beside "name.bmp"; path itself at 1.
+QString TwinPath(const QString& path, int scale);
+// True when the twin at scale is a picture of exactly scale times the size of path's.
+bool HasTwin(const QString& path, int scale);
 
 // ".jpg"/".jpeg" (any case) through the JPEG decoder, anything else as a Windows bitmap.
 // A null image when the file is missing, unreadable or has no pixels.
 QImage LoadSkinPicture(const QString& path);
+// The picture held at a scale: its twin where HasTwin, else the plain picture with each of
+// its pixels made a scale x scale block. Null when the plain picture is.
+QImage LoadSkinPictureAt(const QString& path, int scale);
 
 // The rows of an uncompressed 24-bit Windows bitmap held in memory.
 class PlainBitmap {
@@ -60,7 +76,11 @@ private:
     QImage decoded_;
 };
 
-// Cuts a picture to at most maxWidth x maxHeight (0 = no limit) from the right and bottom.
+// The logical rectangle r of a picture, at the picture's scale.
+QImage CopyOfArea(const QImage& picture, const QRect& r);
+
+// Cuts a picture to at most maxWidth x maxHeight logical pixels (0 = no limit) from the right
+// and bottom.
 QImage CutPicture(const QImage& picture, int maxWidth, int maxHeight);
 
 // The colour at a point, 0 outside the picture.
@@ -70,10 +90,12 @@ uint32_t SampleColour(const QImage& picture, int x, int y);
 // slant * (bottom - r) / height, rounded by the engine's rounding rule.
 void SlantedRow(const SkinRect& r, int slantLeft, int slantRight, int row, int* left, int* right);
 
-// The rows CopyArea copies between pictures of these sizes: [left, right) of row y.
+// The rows CopyArea copies between pictures of these sizes (in pixels, held at scale):
+// [left, right) of row y, in pixels; slanted edges step by logical rows.
 void ForEachCopyRow(const QSize& dst, const QSize& src, const SkinRect& r, int slantLeft,
-                    int slantRight, const std::function<void(int y, int left, int right)>& copy);
-// The source rectangle CopyAreaTo copies, clipped so that it lands inside dst.
+                    int slantRight, int scale,
+                    const std::function<void(int y, int left, int right)>& copy);
+// The source rectangle CopyAreaTo copies, clipped so that it lands inside dst; all in pixels.
 SkinRect PasteArea(const QSize& dst, int x, int y, const QSize& src, const SkinRect& source);
 // Copies the same rectangle of src onto dst, clipped to both; slants cut each row.
 void CopyArea(QImage& dst, const QImage& src, const SkinRect& r, int slantLeft = 0,
@@ -94,7 +116,8 @@ void DrawKeyed(QImage& dst, int x, int y, const QImage& src, uint32_t keyColour,
 // An unfilled rectangle outline of the given thickness inside r.
 void FrameArea(QImage& dst, const SkinRect& r, int thickness, uint32_t colour);
 
-// The region of every pixel that does not have the key colour, one rectangle per run.
+// The region of every pixel that does not have the key colour, one rectangle per run; in
+// logical pixels, each judged by the first pixel of its block.
 // bitsPerPixel tells how precise the stored colours are (16: 5 bits a channel).
 QRegion RegionOutsideColour(const QImage& picture, uint32_t keyColour, int bitsPerPixel = 24);
 // The region of the pixels that have the key colour.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "skin/skin_picture.h"
+
 namespace z310 {
 
 namespace {
@@ -27,7 +29,7 @@ constexpr int kHorizontalColumns = 4;
 constexpr int kColumnOfPart[kScrollParts] = {0, 3, 2, 3, 1};
 
 QString g_picturePath;
-std::weak_ptr<const QImage> g_sprite;
+std::weak_ptr<const QImage> g_sprite, g_sprite2x;
 
 int Along(QPoint p, bool vertical) {
     return vertical ? p.y() : p.x();
@@ -100,20 +102,34 @@ int ThumbDragPosition(const ScrollGeometry& g, const ScrollInfo& info, bool vert
 void SetScrollBarPicture(const QString& path) {
     g_picturePath = path;
     g_sprite.reset();
+    g_sprite2x.reset();
 }
 
-std::shared_ptr<const QImage> LoadScrollBarPicture() {
-    if (auto shared = g_sprite.lock()) return shared;
+std::shared_ptr<const QImage> LoadScrollBarPicture(int scale) {
+    const bool twin = scale > 1;
+    std::weak_ptr<const QImage>& cached = twin ? g_sprite2x : g_sprite;
+    if (auto shared = cached.lock()) return shared;
     const QFileInfo file(g_picturePath);
     if (!file.isFile() || file.suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
         return nullptr;
-    QImage picture(g_picturePath);
+    if (twin && !HasTwin(g_picturePath, 2)) return nullptr;
+    QImage picture(twin ? TwinPath(g_picturePath, 2) : g_picturePath);
     if (picture.isNull() || picture.width() < kScrollSpriteWidth ||
         picture.height() < kScrollSpriteHeight)
         return nullptr;
-    auto shared = std::make_shared<const QImage>(picture.convertToFormat(QImage::Format_RGB888));
-    g_sprite = shared;
+    picture = picture.convertToFormat(QImage::Format_RGB888);
+    picture.setDevicePixelRatio(twin ? 2 : 1);
+    auto shared = std::make_shared<const QImage>(std::move(picture));
+    cached = shared;
     return shared;
+}
+
+const QImage& TSkinScrollBar::Sprite() {
+    if (devicePixelRatio() > 1.0 && !sprite2xRead_) {
+        sprite2xRead_ = true;
+        sprite2x_ = LoadScrollBarPicture(2);
+    }
+    return devicePixelRatio() > 1.0 && sprite2x_ ? *sprite2x_ : *sprite_;
 }
 
 TSkinScrollBar::TSkinScrollBar(Qt::Orientation orientation, std::shared_ptr<const QImage> sprite,
@@ -143,6 +159,11 @@ void TSkinScrollBar::paintEvent(QPaintEvent*) {
     if (!sprite_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& sprite = Sprite();
+    const int scale = PictureScale(sprite);
+    const auto pixels = [scale](const QRect& r) {
+        return QRect(r.topLeft() * scale, r.size() * scale);
+    };
     const bool vertical = orientation() == Qt::Vertical;
     const ScrollGeometry g = Geometry();
     for (int part = 0; part < kScrollParts; ++part) {
@@ -153,7 +174,7 @@ void TSkinScrollBar::paintEvent(QPaintEvent*) {
         const QRect cell(column * kScrollCell, row * kScrollCell, kScrollCell, kScrollCell);
         const int length = vertical ? target.height() : target.width();
         if (part != kPartThumb || length < kSlicedThumbFrom) {
-            p.drawImage(target, *sprite_, cell);
+            p.drawImage(target, sprite, pixels(cell));
             continue;
         }
         // Ends at their own size, the middle stretched.
@@ -167,7 +188,7 @@ void TSkinScrollBar::paintEvent(QPaintEvent*) {
                          : QRect(cell.left() + slices[s][0], cell.top(), slices[s][1], kScrollCell);
             const QRect to = vertical ? QRect(target.left(), at, target.width(), lengths[s])
                                       : QRect(at, target.top(), lengths[s], target.height());
-            p.drawImage(to, *sprite_, source);
+            p.drawImage(to, sprite, pixels(source));
             at += lengths[s];
         }
     }

@@ -65,8 +65,9 @@ inline constexpr int kScrollRepeatMs = 50;
 
 // The sprite picture for all bars; call before skinning any list.
 void SetScrollBarPicture(const QString& path);
-// The loaded sprite, null when the path is no ".bmp" file of at least 144 x 54 pixels.
-std::shared_ptr<const QImage> LoadScrollBarPicture();
+// The loaded sprite, null when the path is no ".bmp" file of at least 144 x 54 pixels. At a
+// scale of 2 its "@2x" twin, held at that device pixel ratio; null without one.
+std::shared_ptr<const QImage> LoadScrollBarPicture(int scale = 1);
 
 // A scroll bar drawn from the sprite picture, with the hot and pressed states of its parts,
 // a 50 ms repeat while an arrow or page area is held, and thumb dragging with snap-back.
@@ -100,7 +101,13 @@ private:
     void OnRepeat();
     void MoveTo(int position);
 
+    // The sprite the bar draws with at its device pixel ratio.
+    const QImage& Sprite();
+
     std::shared_ptr<const QImage> sprite_;
+    // Read when the bar is first drawn at a ratio above 1.
+    std::shared_ptr<const QImage> sprite2x_;
+    bool sprite2xRead_ = false;
     Timer repeat_;
     int hot_ = kPartNone;
     int pressed_ = kPartNone;

@@ -96,7 +96,8 @@ void TSkinButton::MakeSlider(TSkin& skin, int minimum, int maximum, int position
 
     const QImage& picture = skin.ArrowPicture(thumbArrow * 2);
     const SkinRect& t = track.rect;
-    const int tw = picture.width(), th = picture.height();
+    const QSize thumbSize = LogicalSize(picture);
+    const int tw = thumbSize.width(), th = thumbSize.height();
     withThumb = withThumbFlag && !picture.isNull() && tw <= t.Width() && th <= t.Height();
     if (!withThumb)
         thumb.rect = t;

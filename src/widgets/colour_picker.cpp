@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 #include "skin/skin_types.h"
@@ -101,13 +102,17 @@ void TColourPanel::RebuildField() {
         field_ = QImage();
         return;
     }
-    field_ = QImage(f.size(), QImage::Format_RGB32);
-    for (int y = 0; y < f.height(); ++y) {
-        int s = Scale(y, f.height(), 255);
+    // One colour per pixel of the screen, so the field is as smooth at any density.
+    const qreal ratio = devicePixelRatio();
+    const QSize pixels(qCeil(f.width() * ratio), qCeil(f.height() * ratio));
+    field_ = QImage(pixels, QImage::Format_RGB32);
+    field_.setDevicePixelRatio(ratio);
+    for (int y = 0; y < pixels.height(); ++y) {
+        int s = Scale(y, pixels.height(), 255);
         if (reversedY_) s = 255 - s;
         auto* line = reinterpret_cast<QRgb*>(field_.scanLine(y));
-        for (int x = 0; x < f.width(); ++x) {
-            int h = Scale(x, f.width(), 359);
+        for (int x = 0; x < pixels.width(); ++x) {
+            int h = Scale(x, pixels.width(), 359);
             if (reversedX_) h = 359 - h;
             line[x] = QColor::fromHsv(h, s, 255).rgb();
         }
@@ -120,9 +125,14 @@ void TColourPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void TColourPanel::paintEvent(QPaintEvent*) {
+    if (!field_.isNull() && !qFuzzyCompare(field_.devicePixelRatio(), devicePixelRatio()))
+        RebuildField();
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    if (!field_.isNull()) p.drawImage(Field().topLeft(), field_);
+    if (!field_.isNull())
+        p.drawImage(QRectF(Field()), field_,
+                    QRectF(0, 0, Field().width() * field_.devicePixelRatio(),
+                           Field().height() * field_.devicePixelRatio()));
     const QPoint c = CrossHairPoint();
     p.setPen(ToQColor(crossHair_));
     constexpr int kGap = 2, kArm = 6;

@@ -417,7 +417,8 @@ bool ControlFactory::PlaceOnElementSampled(TSkin* skin, const QString& element, 
     if (b) {
         const QImage& canvas = skin->CanvasPicture();
         const QPoint at(b->textRect.left + sampleX, b->textRect.top + sampleY);
-        if (canvas.valid(at)) back = RgbToColour(canvas.pixel(at));
+        if (QRect(QPoint(0, 0), LogicalSize(canvas)).contains(at))
+            back = SampleColour(canvas, at.x(), at.y());
     }
     return PlaceOnElement(skin, element, control, focus, kNoColour, back);
 }

@@ -99,6 +99,7 @@ public:
         return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     const QImage& Normal() const { return skin_->NormalPicture(); }
+    const std::vector<std::unique_ptr<TSkinButton>>& Elements() const { return skin_->Buttons(); }
 
 private:
     QWidget owner_;

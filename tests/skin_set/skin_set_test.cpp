@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QWidget>
@@ -399,6 +400,45 @@ TEST_P(SkinFile, StatePicturesAreTwentyFourBitAndTheSizeOfNormal) {
                 ASSERT_EQ(SampleColour(mask, x, y) == 0xFFFFFFu,
                           SampleColour(pic, x, y) == skin->TransparentColor())
                     << expected.file << " at " << x << ',' << y;
+}
+
+TEST_P(SkinFile, TwinsAreTwiceTheSizeAndCutTheSameShape) {
+    const SkinExpectation& expected = GetParam();
+    ProfileIni ini;
+    ASSERT_TRUE(ini.Load(Skins() + expected.file));
+    const QString folder = FolderOf(Skins() + expected.file);
+    for (const char* key : {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"}) {
+        const QString file = ini.Value("SCREEN", key);
+        if (file.isEmpty()) continue;
+        EXPECT_TRUE(HasTwin(folder + file, 2)) << expected.file << ' ' << key;
+        EXPECT_EQ(BitmapDepth(TwinPath(folder + file, 2)), 24) << expected.file << ' ' << key;
+    }
+    if (!expected.shaped) return;
+    // Each logical pixel the mask cuts is cut whole at 2x, and nothing else is, so the
+    // shape in logical pixels shows no key colour at any density.
+    const QImage mask = LoadSkinPicture(folder + ini.Value("SCREEN", "Mask"));
+    const QRgb key = qRgb(255, 0, 254);
+    for (const char* state : {"Normal", "Hide"}) {
+        const QImage twin = LoadSkinPicture(TwinPath(folder + ini.Value("SCREEN", state), 2));
+        ASSERT_EQ(twin.size(), mask.size() * 2);
+        for (int y = 0; y < twin.height(); ++y)
+            for (int x = 0; x < twin.width(); ++x)
+                ASSERT_EQ((mask.pixel(x / 2, y / 2) & 0xFFFFFFu) == 0xFFFFFFu,
+                          twin.pixel(x, y) == key)
+                    << expected.file << ' ' << state << " at " << x << ',' << y;
+    }
+}
+
+TEST(SkinSet, EveryPictureButTheMasksHasItsTwin) {
+    int pictures = 0;
+    QDirIterator it(Skins(), {"*.bmp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains('@') || path.endsWith("_mask.bmp")) continue;
+        ++pictures;
+        EXPECT_TRUE(HasTwin(path, 2)) << path.toStdString();
+    }
+    EXPECT_GT(pictures, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, SkinFile, testing::ValuesIn(Specs()),

@@ -27,12 +27,7 @@ Window MakeDialog(const QString& file, QSize size) {
         PaintWindowFrame(p, size, kTitleHeight);
         PaintFooterBand(p, size, size.height() - kFooterHeight);
         // The frame's border is painted last so the footer band does not cover it.
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(colour::kEdge);
-        p.setBrush(Qt::NoBrush);
-        p.drawPolygon(WindowOutline(size));
-        p.restore();
+        PaintWindowEdge(p, size);
     });
     return w;
 }

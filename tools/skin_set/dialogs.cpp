@@ -104,8 +104,7 @@ Window UpdateFirmware() {
         p.setRenderHint(QPainter::Antialiasing, false);
         const QRect plate(24, 248, width, 150);
         p.fillRect(plate, QColor(0x1E, 0x12, 0x15));
-        p.setPen(QColor(0x4A, 0x1A, 0x21));
-        p.drawRect(plate.adjusted(0, 0, -1, -1));
+        PaintPixelFrame(p, plate, QColor(0x4A, 0x1A, 0x21));
         p.fillRect(QRect(plate.left(), plate.top(), 3, plate.height()), colour::kAccent);
         p.restore();
         PaintNoticeMark(p, QRect(plate.center().x() - 23, 256, 48, 44), true);

@@ -245,8 +245,8 @@ void PaintCase(QPainter& p) {
     }
 }
 
-QImage KeyboardMask(const Window& w) {
-    QImage mask(w.size, QImage::Format_RGB32);
+QImage KeyboardMask(const Window& w, int scale) {
+    QImage mask = ScaledCanvas(w.size, scale);
     mask.fill(Qt::white);
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing, false);

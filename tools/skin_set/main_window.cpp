@@ -32,12 +32,7 @@ void PaintMainBackground(QPainter& p) {
     PaintWell(p, QRect(14, 38, 124, 44));
     PaintWell(p, QRect(910, 38, 254, 44));
     PaintGlyph(p, QRectF(1006, 43, 10, 16), Glyph::Next, colour::kSubtle);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(colour::kEdge);
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(WindowOutline(kMainSize));
-    p.restore();
+    PaintWindowEdge(p, kMainSize);
 }
 
 }  // namespace

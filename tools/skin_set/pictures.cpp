@@ -22,8 +22,9 @@ const Window* FindWindow(const std::vector<Window>& windows, const QString& file
 }
 
 // An element as it looks in one state of its window, background included.
-QImage Cut(const Window& w, const QString& element, State s) {
-    return RenderState(w, s).copy(w.RectOf(element));
+QImage Cut(const Window& w, const QString& element, State s, int scale) {
+    const QRect r = w.RectOf(element);
+    return RenderState(w, s, scale).copy(QRect(r.topLeft() * scale, r.size() * scale));
 }
 
 // Thumbs are drawn with soft edges over the usual card colour; what stays mostly clear
@@ -43,8 +44,9 @@ QImage Flatten(const QImage& argb) {
 }
 
 // A knob pointing up, 15 x 21, one clear column at each side for the sampled key colour.
-QImage UpThumb(bool enabled) {
-    QImage img(kThumbShort, kThumbLong, QImage::Format_ARGB32_Premultiplied);
+QImage UpThumb(bool enabled, int scale) {
+    QImage img(QSize(kThumbShort, kThumbLong) * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -71,24 +73,27 @@ QImage UpThumb(bool enabled) {
 }
 
 bool WriteThumbs(const QString& folder, bool enabled) {
-    const QImage up = UpThumb(enabled);
     const QString suffix = enabled ? QString() : QStringLiteral("_dis");
-    const std::pair<const char*, QImage> thumbs[] = {
-        {"scroll_arrow_up", up},
-        {"scroll_arrow_down", up.mirrored(false, true)},
-        {"scroll_arrow_left", up.transformed(QTransform().rotate(-90))},
-        {"scroll_arrow_right", up.transformed(QTransform().rotate(90))},
+    const std::pair<const char*, QTransform> thumbs[] = {
+        {"scroll_arrow_up", QTransform()},
+        {"scroll_arrow_down", QTransform().scale(1, -1)},
+        {"scroll_arrow_left", QTransform().rotate(-90)},
+        {"scroll_arrow_right", QTransform().rotate(90)},
     };
-    for (const auto& [name, image] : thumbs)
-        if (!SaveBitmap(Flatten(image), folder + '/' + name + suffix + ".bmp")) return false;
+    for (const auto& [name, turn] : thumbs) {
+        const auto draw = [enabled, turn = turn](int scale) {
+            return Flatten(UpThumb(enabled, scale).transformed(turn));
+        };
+        if (!SaveTwins(draw, folder + '/' + name + suffix + ".bmp")) return false;
+    }
     return true;
 }
 
 enum class Cell { FirstArrow, SecondArrow, Thumb, Track };
 
 // One cell of a vertical bar; horizontal cells are the same turned by a quarter.
-QImage VerticalCell(Cell cell, int state) {
-    QImage img(kScrollCell, kScrollCell, QImage::Format_RGB32);
+QImage VerticalCell(Cell cell, int state, int scale) {
+    QImage img = ScaledCanvas(QSize(kScrollCell, kScrollCell), scale);
     const QColor track[] = {QColor(0x10, 0x12, 0x15), QColor(0x14, 0x17, 0x1B),
                             QColor(0x19, 0x1C, 0x21)};
     img.fill(track[state]);
@@ -139,9 +144,9 @@ QImage Badged(QImage picture, const QRect& badge) {
     return picture;
 }
 
-QImage DevicePicture(const Window& keyboard, QSize size) {
-    QImage kb = RenderState(keyboard, State::Normal);
-    const QImage mask = keyboard.colorMask(keyboard);
+QImage DevicePicture(const Window& keyboard, QSize size, int scale) {
+    QImage kb = RenderState(keyboard, State::Normal, scale);
+    const QImage mask = keyboard.colorMask(keyboard, scale);
     // A rainbow across the keys, the way the keyboard shows off its lighting.
     for (int y = 0; y < kb.height(); ++y)
         for (int x = 0; x < kb.width(); ++x)
@@ -150,12 +155,14 @@ QImage DevicePicture(const Window& keyboard, QSize size) {
                     QColor::fromHsvF(std::fmod(0.95 + 0.8 * x / kb.width(), 1.0), 0.85, 1.0);
                 kb.setPixelColor(x, y, Mix(kb.pixelColor(x, y), tint, 0.62));
             }
-    QImage out(size, QImage::Format_RGB32);
+    QImage out(size * scale, QImage::Format_RGB32);
     out.fill(colour::kWell);
-    const QImage scaled =
-        kb.scaled(size - QSize(6, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Scaled down from the drawing at the same scale, so that the twin is sharp as well.
+    QImage scaled =
+        kb.scaled((size - QSize(6, 4)) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1);  // placed pixel for pixel
     QPainter p(&out);
-    p.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    p.drawImage((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2, scaled);
     return out;
 }
 
@@ -264,8 +271,8 @@ bool WriteThumbPictures(const QString& skinsFolder) {
     return WriteThumbs(skinsFolder, true) && WriteThumbs(skinsFolder, false);
 }
 
-bool WriteScrollBarSheet(const QString& skinsFolder) {
-    QImage sheet(8 * kScrollCell, 3 * kScrollCell, QImage::Format_RGB32);
+QImage ScrollBarSheet(int scale) {
+    QImage sheet = ScaledCanvas(QSize(8 * kScrollCell, 3 * kScrollCell), scale);
     QPainter p(&sheet);
     const Cell order[] = {Cell::FirstArrow, Cell::SecondArrow, Cell::Thumb, Cell::Track};
     // Horizontal cells are vertical ones turned a quarter clockwise, which puts the border
@@ -273,12 +280,18 @@ bool WriteScrollBarSheet(const QString& skinsFolder) {
     const Cell turned[] = {Cell::SecondArrow, Cell::FirstArrow, Cell::Thumb, Cell::Track};
     for (int state = 0; state < 3; ++state)
         for (int c = 0; c < 4; ++c) {
-            p.drawImage(c * kScrollCell, state * kScrollCell, VerticalCell(order[c], state));
-            p.drawImage((c + 4) * kScrollCell, state * kScrollCell,
-                        VerticalCell(turned[c], state).transformed(QTransform().rotate(90)));
+            p.drawImage(c * kScrollCell, state * kScrollCell, VerticalCell(order[c], state, scale));
+            QImage across =
+                VerticalCell(turned[c], state, scale).transformed(QTransform().rotate(90));
+            across.setDevicePixelRatio(scale);
+            p.drawImage((c + 4) * kScrollCell, state * kScrollCell, across);
         }
     p.end();
-    return SaveBitmap(sheet, skinsFolder + "/ScrollBar.bmp");
+    return sheet;
+}
+
+bool WriteScrollBarSheet(const QString& skinsFolder) {
+    return SaveTwins(ScrollBarSheet, skinsFolder + "/ScrollBar.bmp");
 }
 
 bool WriteElementPictures(const std::vector<Window>& windows, const QString& skinsFolder) {
@@ -292,21 +305,30 @@ bool WriteElementPictures(const std::vector<Window>& windows, const QString& ski
     const QRect badge = tool->textArea->translated(-tool->rect.topLeft());
     const std::pair<const char*, State> states[] = {
         {"normal", State::Normal}, {"over", State::Over}, {"down", State::Down}};
+    const auto cut = [](const Window* w, const char* element, State state) {
+        return [w, element, state](int scale) { return Cut(*w, element, state, scale); };
+    };
     for (const auto& [suffix, state] : states) {
-        const QImage plain = Cut(*main, "Update Tool", state);
-        if (!SaveBitmap(plain, skinsFolder + "/Main_UpdateToolButton_" + suffix + ".bmp") ||
-            !SaveBitmap(Badged(plain, badge),
-                        skinsFolder + "/Main_UpdateToolButton-1_" + suffix + ".bmp") ||
-            !SaveBitmap(Cut(*sync, "red_caption", state),
-                        skinsFolder + "/colorEx_choice_UD_" + suffix + ".bmp"))
+        const auto plain = cut(main, "Update Tool", state);
+        const auto badged = [&plain, badge](int scale) {
+            QImage picture = plain(scale);
+            picture.setDevicePixelRatio(scale);
+            return Badged(picture, badge);
+        };
+        if (!SaveTwins(plain, skinsFolder + "/Main_UpdateToolButton_" + suffix + ".bmp") ||
+            !SaveTwins(badged, skinsFolder + "/Main_UpdateToolButton-1_" + suffix + ".bmp") ||
+            !SaveTwins(cut(sync, "red_caption", state),
+                       skinsFolder + "/colorEx_choice_UD_" + suffix + ".bmp"))
             return false;
     }
-    return SaveBitmap(Cut(*manager, "Edit_Times", State::Normal),
-                      skinsFolder + "/Macro_RepeatEdit.bmp") &&
-           SaveBitmap(Cut(*manager, "Edit_Fixed_Delay", State::Normal),
-                      skinsFolder + "/Macro_DelayEdit.bmp") &&
-           SaveBitmap(DevicePicture(*keyboard, main->RectOf("Device Image").size()),
-                      skinsFolder + "/Z310/Device_Image.bmp");
+    const auto device = [keyboard, size = main->RectOf("Device Image").size()](int scale) {
+        return DevicePicture(*keyboard, size, scale);
+    };
+    return SaveTwins(cut(manager, "Edit_Times", State::Normal),
+                     skinsFolder + "/Macro_RepeatEdit.bmp") &&
+           SaveTwins(cut(manager, "Edit_Fixed_Delay", State::Normal),
+                     skinsFolder + "/Macro_DelayEdit.bmp") &&
+           SaveTwins(device, skinsFolder + "/Z310/Device_Image.bmp");
 }
 
 bool WriteIcons(const QString& programFolder) {

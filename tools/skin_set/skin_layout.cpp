@@ -20,16 +20,6 @@ namespace {
 // row past the right edge: the area then has no pixel to hit or to draw.
 constexpr int kInertSlant = 1000000;
 
-QImage OutlineMask(QSize size) {
-    QImage mask(size, QImage::Format_RGB32);
-    mask.fill(Qt::white);
-    QPainter p(&mask);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::black);
-    p.drawPolygon(WindowOutline(size));
-    return mask;
-}
-
 QString PictureStem(const Window& w) {
     return QFileInfo(w.file).completeBaseName();
 }
@@ -72,8 +62,22 @@ QRect Window::RectOf(const QString& name) const {
     return e ? e->rect : QRect();
 }
 
-QImage RenderState(const Window& window, std::optional<State> state) {
-    QImage image(window.size, QImage::Format_RGB32);
+QString TwinName(const QString& file, int scale) {
+    if (scale == 1) return file;
+    const qsizetype dot = file.lastIndexOf('.');
+    const qsizetype slash = file.lastIndexOf('/');
+    const qsizetype at = dot > slash ? dot : file.size();
+    return file.left(at) + QStringLiteral("@%1x").arg(scale) + file.mid(at);
+}
+
+QImage ScaledCanvas(QSize size, int scale) {
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+QImage RenderState(const Window& window, std::optional<State> state, int scale) {
+    QImage image = ScaledCanvas(window.size, scale);
     image.fill(colour::kBase);
     {
         QPainter p(&image);
@@ -85,14 +89,16 @@ QImage RenderState(const Window& window, std::optional<State> state) {
                 if (!e.inert) PaintFace(p, e, *state);
     }
     if (window.topLevel) {
-        // Keep the outside exactly in the key colour, whatever anti-aliasing spilled there.
+        // Keep the outside exactly in the key colour, whatever anti-aliasing spilled there. At
+        // every scale the outside is the plain outline's, so that the window's shape, which
+        // is cut in logical pixels, shows no key colour and cuts none of the drawing.
         const QImage mask = OutlineMask(window.size);
         const QRgb key = colour::kKey.rgb();
         for (int y = 0; y < image.height(); ++y) {
-            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y / scale));
             QRgb* px = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
-                if (qRed(m[x]) != 0) px[x] = key;
+                if (qRed(m[x / scale]) != 0) px[x] = key;
         }
     }
     return image;
@@ -103,6 +109,12 @@ bool SaveBitmap(const QImage& image, const QString& path) {
     return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
 }
 
+bool SaveTwins(const std::function<QImage(int scale)>& draw, const QString& path) {
+    for (const int scale : kScales)
+        if (!SaveBitmap(draw(scale), TwinName(path, scale))) return false;
+    return true;
+}
+
 bool WriteWindow(const Window& window, const QString& skinsFolder) {
     const QString iniPath = skinsFolder + '/' + window.file;
     const QString folder = QFileInfo(iniPath).absolutePath();
@@ -110,21 +122,32 @@ bool WriteWindow(const Window& window, const QString& skinsFolder) {
     struct Picture {
         const char* key;
         QString file;
-        QImage image;
+        std::function<QImage(int scale)> draw;
+        bool twin = true;
+    };
+    auto state = [&window](std::optional<State> s) {
+        return [&window, s](int scale) { return RenderState(window, s, scale); };
     };
     std::vector<Picture> pictures = {
-        {"Normal", stem + "_normal.bmp", RenderState(window, State::Normal)},
-        {"Over", stem + "_over.bmp", RenderState(window, State::Over)},
-        {"Down", stem + "_down.bmp", RenderState(window, State::Down)},
-        {"Disable", stem + "_disable.bmp", RenderState(window, State::Disable)},
-        {"Hide", stem + "_hide.bmp", RenderState(window, std::nullopt)},
+        {"Normal", stem + "_normal.bmp", state(State::Normal)},
+        {"Over", stem + "_over.bmp", state(State::Over)},
+        {"Down", stem + "_down.bmp", state(State::Down)},
+        {"Disable", stem + "_disable.bmp", state(State::Disable)},
+        {"Hide", stem + "_hide.bmp", state(std::nullopt)},
     };
     if (window.colorMask)
-        pictures.push_back({"ColorMask", stem + "_colormask.bmp", window.colorMask(window)});
-    if (window.topLevel) pictures.push_back({"Mask", stem + "_mask.bmp", OutlineMask(window.size)});
+        pictures.push_back({"ColorMask", stem + "_colormask.bmp",
+                            [&window](int scale) { return window.colorMask(window, scale); }});
+    // The shape is cut in logical pixels from the plain mask at every scale, so the mask has
+    // no twin: it would be the same pixels doubled, read by nothing.
+    if (window.topLevel)
+        pictures.push_back({"Mask", stem + "_mask.bmp",
+                            [&window](int) { return OutlineMask(window.size); }, false});
 
-    for (const Picture& pic : pictures)
-        if (!SaveBitmap(pic.image, folder + '/' + pic.file)) return false;
+    for (const Picture& pic : pictures) {
+        const QString path = folder + '/' + pic.file;
+        if (!(pic.twin ? SaveTwins(pic.draw, path) : SaveBitmap(pic.draw(1), path))) return false;
+    }
 
     QSaveFile file(iniPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;

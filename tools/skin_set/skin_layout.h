@@ -105,21 +105,33 @@ struct Window {
     bool topLevel = false;  // shaped window: Mask and TransparentColor
     std::vector<std::function<void(QPainter&)>> background;  // painted in order
     std::vector<Element> elements;
-    // Marks the tinted pixels (black) when the plain darkness rule does not fit the drawing.
-    std::function<QImage(const Window&)> colorMask;
+    // Marks the tinted pixels (black) when the plain darkness rule does not fit the drawing;
+    // drawn at the picture scale given.
+    std::function<QImage(const Window&, int scale)> colorMask;
 
     Element& Add(const QString& name, QRect rect, Face face = Face::None);
     const Element* Find(const QString& name) const;
     QRect RectOf(const QString& name) const;  // empty rectangle when missing
 };
 
-// The composed picture of a window in one state, or its bare background (Hide).
-QImage RenderState(const Window& window, std::optional<State> state);
+// Pictures are written at these scales: the plain file and its "@2x" twin.
+inline constexpr int kScales[] = {1, 2};
+
+// The file name of a picture's twin at a scale: "name@2x.bmp" beside "name.bmp".
+QString TwinName(const QString& file, int scale);
+
+// A picture of size logical pixels at a scale, painted in logical coordinates.
+QImage ScaledCanvas(QSize size, int scale);
+
+// The composed picture of a window in one state, or its bare background (Hide), at a scale.
+QImage RenderState(const Window& window, std::optional<State> state, int scale = 1);
 
 // Writes the description file and its pictures below skinsFolder; false on a write error.
 bool WriteWindow(const Window& window, const QString& skinsFolder);
 
 // Saves a picture as a 24-bit Windows bitmap.
 bool SaveBitmap(const QImage& image, const QString& path);
+// Saves the picture draw makes at every scale: path and its twins.
+bool SaveTwins(const std::function<QImage(int scale)>& draw, const QString& path);
 
 }  // namespace z310::skingen

@@ -3,6 +3,7 @@
 
 #include "style.h"
 
+#include <QBitmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -415,15 +416,57 @@ QPolygon WindowOutline(QSize size) {
                      QPoint(w - c, h), QPoint(c, h), QPoint(0, h - c), QPoint(0, c)});
 }
 
+QImage OutlineMask(QSize size) {
+    QImage mask(size, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    QPainter p(&mask);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    p.drawPolygon(WindowOutline(size));
+    return mask;
+}
+
+namespace {
+
+// Where a shaped window has pixels, in logical pixels at every scale.
+QRegion OutlineRegion(QSize size) {
+    return QRegion(QBitmap::fromImage(
+        OutlineMask(size).createMaskFromColor(QColor(Qt::black).rgb(), Qt::MaskOutColor)));
+}
+
+}  // namespace
+
+void PaintWindowEdge(QPainter& p, QSize size) {
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    if (p.device()->devicePixelRatio() > 1) {
+        // Drawn anew through the border pixels' centres, inside the plain outline.
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipRegion(OutlineRegion(size));
+        p.setPen(QPen(kEdge, 1));
+        p.drawPolygon(QPolygonF(WindowOutline(size)).translated(0.5, 0.5));
+    } else {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(kEdge);
+        p.drawPolygon(WindowOutline(size));
+    }
+    p.restore();
+}
+
+void PaintPixelFrame(QPainter& p, QRect r, const QColor& colour) {
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), colour);
+    p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), colour);
+}
+
 void PaintWindowFrame(QPainter& p, QSize size, int titleHeight) {
-    const QPolygon outline = WindowOutline(size);
+    const QRegion inside = OutlineRegion(size);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), size), kKey);
-    p.setPen(kBase);
-    p.setBrush(kBase);
-    p.drawPolygon(outline);
-    p.setClipRegion(QRegion(outline));
+    p.setClipRegion(inside);
+    p.fillRect(QRect(QPoint(0, 0), size), kBase);
     QLinearGradient g(0, 0, 0, titleHeight);
     g.setColorAt(0, kTitleTop);
     g.setColorAt(1, kTitleBottom);
@@ -436,11 +479,8 @@ void PaintWindowFrame(QPainter& p, QSize size, int titleHeight) {
     accent.setColorAt(0.5, kAccent);
     accent.setColorAt(1, kAccentDark);
     p.fillRect(QRect(0, 1, size.width(), 2), accent);
-    p.setClipping(false);
-    p.setPen(kEdge);
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(outline);
     p.restore();
+    PaintWindowEdge(p, size);
 }
 
 void PaintFooterBand(QPainter& p, QSize size, int y) {
@@ -456,11 +496,8 @@ void PaintCard(QPainter& p, QRect r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(r, kCard);
-    p.setPen(kCardBorder);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.setPen(kCardHighlight);
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    PaintPixelFrame(p, r, kCardBorder);
+    p.fillRect(QRect(r.left() + 1, r.top() + 1, r.width() - 2, 1), kCardHighlight);
     p.restore();
 }
 
@@ -468,11 +505,8 @@ void PaintWell(QPainter& p, QRect r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(r, kWell);
-    p.setPen(kWellBorder);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.setPen(kShadow);
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    PaintPixelFrame(p, r, kWellBorder);
+    p.fillRect(QRect(r.left() + 1, r.top() + 1, r.width() - 2, 1), kShadow);
     p.restore();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
@@ -44,10 +45,17 @@ inline constexpr int kTitleHeight = 46;  // title band of dialogs
 
 // The outline of a shaped window: a rectangle with its corners cut at 45 degrees.
 QPolygon WindowOutline(QSize size);
+// The outline filled black on white: the window's mask picture.
+QImage OutlineMask(QSize size);
 
 // A shaped window: key colour outside, the base inside, an accent line along the top and
 // a title band of titleHeight.
 void PaintWindowFrame(QPainter& p, QSize size, int titleHeight);
+// The border of a shaped window: the plain outline's pixels at 1x, drawn anew inside them
+// at higher scales.
+void PaintWindowEdge(QPainter& p, QSize size);
+// A 1-pixel frame on the outermost pixels of r, whole pixels at every scale.
+void PaintPixelFrame(QPainter& p, QRect r, const QColor& colour);
 // The band of a window's bottom buttons, from y down, with a separator along its top.
 void PaintFooterBand(QPainter& p, QSize size, int y);
 // A raised card.
