@@ -80,7 +80,8 @@ void TForm1::StartProgramSwitch() {
     ProgramSwitch* s = programSwitch_.get();
     profileForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     lightSyncForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
-    if (!programSwitch_->WatchDisplay())
+    if (!programSwitch_->Watch(
+            OpenWindowWatch(SessionWatchPlace(!qEnvironmentVariableIsEmpty("DISPLAY")))))
         ShowPlainMessage(OwnLanguageText(OwnText::SwitchingNeedsX11));
 }
 

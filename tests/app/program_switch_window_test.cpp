@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2024 Z310 configuration developers
 // SPDX-License-Identifier: GPL-2.0-or-later
 
-// Automatic profile switching of the real program under an X server without a window
-// manager: another program's window comes and goes.
+// Automatic profile switching of the real program under an X server, without a window
+// manager and under one that frames windows: another program's window comes and goes.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -69,30 +69,47 @@ protected:
             },
             10000);
     }
+    // A copy of an ordinary X program that does not set _NET_WM_PID, tied to profile 3:
+    // its window switches to profile 3, and closing it back to profile 1.
+    void GameWindowSwitchesAndBack() {
+        const QString game = folder_.filePath("games/Racer");
+        QDir().mkpath(folder_.filePath("games"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/typing_target"), game));
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(Config());
+        WriteKeyboardMemory(
+            WriteProfile(Config() + "Default1.Z310", 0, kBrightnessOfProfile1, QString()));
+        // Letter case differs from the real path: matching ignores it.
+        WriteProfile(Config() + "Default3.Z310", 2, kBrightnessOfProfile3,
+                     game.toUpper().replace(folder_.path().toUpper(), folder_.path()));
+        StartHidden();
+        ASSERT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+
+        QProcess target;
+        target.start(game, {folder_.filePath("typed.txt")});
+        ASSERT_TRUE(target.waitForStarted(5000));
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
+        target.kill();
+        target.waitForFinished(5000);
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+    }
 };
 
 TEST_F(ProgramSwitchWindowTest, AnotherProgramsWindowSwitchesToItsProfileAndBack) {
-    // A copy of an ordinary X program that does not set _NET_WM_PID.
-    const QString game = folder_.filePath("games/Racer");
-    QDir().mkpath(folder_.filePath("games"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/typing_target"), game));
-    QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QDir().mkpath(Config());
-    WriteKeyboardMemory(
-        WriteProfile(Config() + "Default1.Z310", 0, kBrightnessOfProfile1, QString()));
-    // Letter case differs from the real path: matching ignores it.
-    WriteProfile(Config() + "Default3.Z310", 2, kBrightnessOfProfile3,
-                 game.toUpper().replace(folder_.path().toUpper(), folder_.path()));
-    StartHidden();
-    ASSERT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+    GameWindowSwitchesAndBack();
+}
 
-    QProcess target;
-    target.start(game, {folder_.filePath("typed.txt")});
-    ASSERT_TRUE(target.waitForStarted(5000));
-    EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
-    target.kill();
-    target.waitForFinished(5000);
-    EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+// A window manager that reparents into frames and keeps no client list: the game's window
+// is found inside its frame by its WM_STATE.
+TEST_F(ProgramSwitchWindowTest, UnderAReparentingWindowManagerWithoutAClientList) {
+    QProcess wm;
+    wm.start(QStringLiteral(Z310_TEST_DIR "/frame_wm"), {});
+    ASSERT_TRUE(wm.waitForStarted(5000));
+    ASSERT_TRUE(wm.waitForReadyRead(5000));
+    ASSERT_EQ(wm.readLine().trimmed(), "ready");
+    GameWindowSwitchesAndBack();
+    wm.kill();
+    wm.waitForFinished(5000);
 }
 
 }  // namespace
