@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 
 // Automatic profile switching of the real program under an X server, without a window
-// manager and under one that frames windows: another program's window comes and goes.
+// manager and under one that frames windows, and under sway: another program's window comes
+// and goes.
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstring>
 
+#include "../support/sway_rig.h"
 #include "base/utf16le.h"
 #include "model/profile_record.h"
 #include "sim/keyboard_firmware.h"
@@ -22,8 +24,9 @@ constexpr uint8_t kBrightnessOfProfile3 = 3;
 class ProgramSwitchWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {}
-    // Like Start, for a program that shows no window.
-    void StartHidden() {
+    // Like Start, for a program that shows no window; on a Wayland display instead of the
+    // X server when one is named.
+    void StartHidden(const QString& waylandDisplay = QString()) {
         const QString exe = folder_.filePath("z310-config");
         ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
         QDir().mkpath(Config());
@@ -31,6 +34,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (!waylandDisplay.isEmpty()) {
+            env.remove("DISPLAY");
+            env.insert("WAYLAND_DISPLAY", waylandDisplay);
+            // Its windows aside: it shows none, and watches the compositor's list itself.
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
         env.insert("Z310_SIM_TRACE", Trace());
         env.insert("Z310_SIM_STATE", State());
         program_.setProcessEnvironment(env);
@@ -69,12 +78,12 @@ protected:
             },
             10000);
     }
-    // A copy of an ordinary X program that does not set _NET_WM_PID, tied to profile 3:
-    // its window switches to profile 3, and closing it back to profile 1.
-    void GameWindowSwitchesAndBack() {
+    // A copy of PROGRAM as the game of profile 3, the keyboard on profile 1, and the program
+    // started.
+    QString SetUpGame(const char* program, const QString& waylandDisplay = QString()) {
         const QString game = folder_.filePath("games/Racer");
         QDir().mkpath(folder_.filePath("games"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/typing_target"), game));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/") + program, game));
         QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(Config());
         WriteKeyboardMemory(
@@ -82,8 +91,15 @@ protected:
         // Letter case differs from the real path: matching ignores it.
         WriteProfile(Config() + "Default3.Z310", 2, kBrightnessOfProfile3,
                      game.toUpper().replace(folder_.path().toUpper(), folder_.path()));
-        StartHidden();
-        ASSERT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+        StartHidden(waylandDisplay);
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+        return game;
+    }
+    // A copy of an ordinary X program that does not set _NET_WM_PID, tied to profile 3:
+    // its window switches to profile 3, and closing it back to profile 1.
+    void GameWindowSwitchesAndBack() {
+        const QString game = SetUpGame("typing_target");
+        if (HasFailure()) return;
 
         QProcess target;
         target.start(game, {folder_.filePath("typed.txt")});
@@ -110,6 +126,21 @@ TEST_F(ProgramSwitchWindowTest, UnderAReparentingWindowManagerWithoutAClientList
     GameWindowSwitchesAndBack();
     wm.kill();
     wm.waitForFinished(5000);
+}
+
+// sway lists its toplevels with their application ids: the game's "racer" names the file
+// of profile 3's program.
+TEST_F(ProgramSwitchWindowTest, UnderSwayThroughItsToplevelList) {
+    test::Sway sway;
+    if (!sway.WhyNot().isEmpty()) GTEST_SKIP() << sway.WhyNot().toStdString();
+    const QString game = SetUpGame("wayland_window", sway.Socket());
+    if (HasFailure()) return;
+    {
+        test::WaylandWindow window(game, sway.Socket(), "racer");
+        ASSERT_TRUE(window.Mapped());
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
+    }
+    EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
 }
 
 }  // namespace
