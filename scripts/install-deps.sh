@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
-  libwayland-dev libwayland-bin wayland-protocols sway
+  libwayland-dev libwayland-bin wayland-protocols sway dbus-daemon dbus-bin
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian reuse

@@ -4,6 +4,8 @@
 // Automatic profile switching of the real program under an X server, without a window
 // manager and under one that frames windows, and under sway: another program's window comes
 // and goes.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +14,7 @@
 #include "../support/sway_rig.h"
 #include "base/utf16le.h"
 #include "model/profile_record.h"
+#include "platform/desktop_helper_watch.h"
 #include "sim/keyboard_firmware.h"
 #include "window_fixture.h"
 
@@ -24,9 +27,9 @@ constexpr uint8_t kBrightnessOfProfile3 = 3;
 class ProgramSwitchWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {}
-    // Like Start, for a program that shows no window; on a Wayland display instead of the
-    // X server when one is named.
-    void StartHidden(const QString& waylandDisplay = QString()) {
+    // Like Start, for a program that shows no window; in a Wayland session without X11
+    // when the variables name a Wayland display.
+    void StartHidden(const std::map<QString, QString>& variables = {}) {
         const QString exe = folder_.filePath("z310-config");
         ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {"z310-config"}));
         QDir().mkpath(Config());
@@ -34,12 +37,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
-        if (!waylandDisplay.isEmpty()) {
+        if (variables.count("WAYLAND_DISPLAY")) {
             env.remove("DISPLAY");
-            env.insert("WAYLAND_DISPLAY", waylandDisplay);
-            // Its windows aside: it shows none, and watches the compositor's list itself.
+            // Its windows aside: it shows none, and watches the desktop's windows itself.
             env.insert("QT_QPA_PLATFORM", "offscreen");
         }
+        for (const auto& [name, value] : variables) env.insert(name, value);
         env.insert("Z310_SIM_TRACE", Trace());
         env.insert("Z310_SIM_STATE", State());
         program_.setProcessEnvironment(env);
@@ -80,10 +83,10 @@ protected:
     }
     // A copy of PROGRAM as the game of profile 3, the keyboard on profile 1, and the program
     // started.
-    QString SetUpGame(const char* program, const QString& waylandDisplay = QString()) {
+    QString SetUpGame(const QString& program, const std::map<QString, QString>& variables = {}) {
         const QString game = folder_.filePath("games/Racer");
         QDir().mkpath(folder_.filePath("games"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(Z310_TEST_DIR "/") + program, game));
+        EXPECT_TRUE(QFile::copy(program, game));
         QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(Config());
         WriteKeyboardMemory(
@@ -91,14 +94,14 @@ protected:
         // Letter case differs from the real path: matching ignores it.
         WriteProfile(Config() + "Default3.Z310", 2, kBrightnessOfProfile3,
                      game.toUpper().replace(folder_.path().toUpper(), folder_.path()));
-        StartHidden(waylandDisplay);
+        StartHidden(variables);
         EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
         return game;
     }
     // A copy of an ordinary X program that does not set _NET_WM_PID, tied to profile 3:
     // its window switches to profile 3, and closing it back to profile 1.
     void GameWindowSwitchesAndBack() {
-        const QString game = SetUpGame("typing_target");
+        const QString game = SetUpGame(Z310_TEST_DIR "/typing_target");
         if (HasFailure()) return;
 
         QProcess target;
@@ -133,7 +136,8 @@ TEST_F(ProgramSwitchWindowTest, UnderAReparentingWindowManagerWithoutAClientList
 TEST_F(ProgramSwitchWindowTest, UnderSwayThroughItsToplevelList) {
     test::Sway sway;
     if (!sway.WhyNot().isEmpty()) GTEST_SKIP() << sway.WhyNot().toStdString();
-    const QString game = SetUpGame("wayland_window", sway.Socket());
+    const QString game =
+        SetUpGame(Z310_TEST_DIR "/wayland_window", {{"WAYLAND_DISPLAY", sway.Socket()}});
     if (HasFailure()) return;
     {
         test::WaylandWindow window(game, sway.Socket(), "racer");
@@ -141,6 +145,43 @@ TEST_F(ProgramSwitchWindowTest, UnderSwayThroughItsToplevelList) {
         EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
     }
     EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+}
+
+// GNOME on Wayland: its Shell extension reports windows with their processes on the
+// session bus; a stand-in sends what it sends.
+TEST_F(ProgramSwitchWindowTest, OnGnomeThroughItsHelper) {
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    ASSERT_TRUE(bus.waitForStarted(5000) && bus.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(bus.readLine().trimmed());
+    const QString game = SetUpGame("/bin/sleep", {{"WAYLAND_DISPLAY", runtime_.filePath("none")},
+                                                  {"XDG_CURRENT_DESKTOP", "GNOME"},
+                                                  {"DBUS_SESSION_BUS_ADDRESS", address}});
+    if (HasFailure()) return;
+    QProcess target;
+    target.start(game, {"60"});
+    ASSERT_TRUE(target.waitForStarted(5000));
+    {
+        QDBusConnection shell = QDBusConnection::connectToBus(address, "gnome-shell stand-in");
+        const auto call = [&](const QString& method, const QVariantList& args) {
+            QDBusMessage m = QDBusMessage::createMethodCall(kHelperService, kHelperPath,
+                                                            kHelperInterface, method);
+            m.setArguments(args);
+            return shell.call(m, QDBus::Block, 5000);
+        };
+        EXPECT_EQ(call("WindowOpened", {"7", uint(target.processId())}).type(),
+                  QDBusMessage::ReplyMessage);
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile3));
+        EXPECT_EQ(call("WindowClosed", {"7"}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_TRUE(KeyboardBrightnessBecomes(kBrightnessOfProfile1));
+    }
+    QDBusConnection::disconnectFromBus("gnome-shell stand-in");
+    target.kill();
+    target.waitForFinished(5000);
+    program_.terminate();
+    program_.waitForFinished(10000);
+    bus.kill();
+    bus.waitForFinished(5000);
 }
 
 }  // namespace
