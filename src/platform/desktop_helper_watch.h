@@ -38,6 +38,9 @@ public:
     DesktopHelperWatch& operator=(const DesktopHelperWatch&) = delete;
 
     void Start(Created created, Destroyed destroyed) override;
+    QString Kind() const override {
+        return QStringLiteral("the GNOME or KDE helper, once turned on");
+    }
     // A call on the service's object; false for what is not ours to answer.
     bool Handle(const QDBusMessage& message);
 

@@ -31,6 +31,8 @@ public:
     virtual ~WindowWatch() = default;
     // Windows present now are known and not reported as created.
     virtual void Start(Created created, Destroyed destroyed) = 0;
+    // What tells, in a few words for the user.
+    virtual QString Kind() const = 0;
 };
 
 // Where the program runs: which desktop services it may open.

@@ -29,6 +29,7 @@ public:
     WaylandToplevelWatch& operator=(const WaylandToplevelWatch&) = delete;
 
     void Start(Created created, Destroyed destroyed) override;
+    QString Kind() const override { return QStringLiteral("the compositor's toplevel list"); }
     // Handles what the compositor has sent (the socket notifier calls it too).
     void Dispatch();
 

@@ -30,6 +30,7 @@ public:
     X11WindowWatch& operator=(const X11WindowWatch&) = delete;
 
     void Start(Created created, Destroyed destroyed) override;
+    QString Kind() const override { return QStringLiteral("X11"); }
     // The window's process: _NET_WM_PID, else the X resource extension's client id; 0 when
     // neither tells.
     pid_t ProcessOf(unsigned long window) const;
