@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <map>
 #include <vector>
 
@@ -77,6 +79,82 @@ TEST_F(ToplevelWatchTest, ACompositorThatGoesTakesItsWindows) {
     ASSERT_TRUE(EventsBecome({"+racer"})) << events_.join(' ').toStdString();
     sway_.Stop();
     EXPECT_TRUE(EventsBecome({"+racer", "-racer"})) << events_.join(' ').toStdString();
+}
+
+// What sway does not do: toplevels without an application id, ids that change, a list that
+// ends. A compositor of the test's own plays them (tests/support/scripted_toplevels).
+class ScriptedToplevelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        compositor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        compositor_.start(QStringLiteral(Z310_TEST_DIR "/scripted_toplevels"), {Socket()});
+        ASSERT_TRUE(compositor_.waitForStarted(5000));
+        ASSERT_TRUE(NextLine("ready"));
+    }
+    void TearDown() override {
+        watch_.reset();
+        compositor_.closeWriteChannel();
+        if (!compositor_.waitForFinished(5000)) compositor_.kill();
+    }
+    QString Socket() const { return dir_.filePath("wayland-scripted"); }
+    bool NextLine(const QByteArray& wanted) {
+        return compositor_.waitForReadyRead(5000) && compositor_.readLine().trimmed() == wanted;
+    }
+    // The compositor has sent the command's events: they are there once the watcher reads.
+    void Play(const QByteArray& command) {
+        compositor_.write(command + "\n");
+        ASSERT_TRUE(NextLine("ok")) << command.constData();
+    }
+    void StartWatch() {
+        watch_ = WaylandToplevelWatch::Open(Socket());
+        ASSERT_NE(watch_, nullptr);
+        watch_->Start(
+            [this](WindowId w, const WindowOwner& o) { events_ << Event('+', w, o.appId); },
+            [this](WindowId w) { events_ << Event('-', w, QString()); });
+    }
+    static QString Event(char sign, WindowId w, const QString& appId) {
+        return QString("%1%2 %3").arg(sign).arg(w).arg(appId).trimmed();
+    }
+    bool EventsBecome(const QStringList& wanted) {
+        return test::WaitFor([&] {
+            QCoreApplication::processEvents();
+            return events_ == wanted;
+        });
+    }
+
+    QTemporaryDir dir_;
+    QProcess compositor_;
+    std::unique_ptr<WaylandToplevelWatch> watch_;
+    QStringList events_;
+};
+
+TEST_F(ScriptedToplevelsTest, ApplicationIdsThatComeLateOrChange) {
+    Play("open 1 early");
+    StartWatch();
+    Play("open 2");
+    Play("open 3 racer");
+    ASSERT_TRUE(EventsBecome({"+3 racer"}))
+        << "no id, nothing to match: " << events_.join(", ").toStdString();
+    Play("app-id 2 late");
+    Play("app-id 3 com.example.Other");
+    Play("close 2");
+    EXPECT_TRUE(EventsBecome({"+3 racer", "+2 late", "-3", "+3 com.example.Other", "-2"}))
+        << events_.join(", ").toStdString();
+    Play("close 1");
+    EXPECT_TRUE(EventsBecome({"+3 racer", "+2 late", "-3", "+3 com.example.Other", "-2", "-1"}))
+        << "known from the start, gone now: " << events_.join(", ").toStdString();
+}
+
+TEST_F(ScriptedToplevelsTest, AListThatEndsTellsNoMore) {
+    StartWatch();
+    Play("open 1 racer");
+    ASSERT_TRUE(EventsBecome({"+1 racer"}));
+    Play("finish");
+    Play("open 2 later");
+    // The toplevels it told of still say when they close; this comes after the one above.
+    Play("close 1");
+    EXPECT_TRUE(EventsBecome({"+1 racer", "-1"})) << events_.join(", ").toStdString();
 }
 
 TEST(ToplevelWatchOpen, NothingWithoutACompositor) {

@@ -67,11 +67,7 @@ void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     xdg_surface_ack_configure(surface, serial);
     wl_surface_attach(w.surface, w.buffer, 0, 0);
     wl_surface_commit(w.surface);
-    if (!w.mapped) {
-        w.mapped = true;
-        std::printf("mapped\n");
-        std::fflush(stdout);
-    }
+    w.mapped = true;
 }
 const xdg_surface_listener kSurface = {OnSurfaceConfigure};
 
@@ -111,6 +107,13 @@ int main(int argc, char** argv) {
     xdg_toplevel_set_app_id(toplevel, argv[1]);
     wl_surface_commit(w.surface);
     wl_display_flush(display);
+
+    // Mapped once the compositor has taken the first buffer.
+    while (!w.mapped)
+        if (wl_display_dispatch(display) < 0) return 1;
+    wl_display_roundtrip(display);
+    std::printf("mapped\n");
+    std::fflush(stdout);
 
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     for (;;) {

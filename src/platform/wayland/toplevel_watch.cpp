@@ -117,9 +117,10 @@ void WaylandToplevelWatch::OnDone(Toplevel& t) {
 }
 
 void WaylandToplevelWatch::OnClosed(Toplevel& t) {
-    if (started_ && !t.reported.isEmpty() && destroyed_) destroyed_(t.id);
+    const WindowId id = t.id;  // t goes with its entry
+    if (started_ && !t.reported.isEmpty() && destroyed_) destroyed_(id);
     zwlr_foreign_toplevel_handle_v1_destroy(t.handle);
-    toplevels_.erase(t.id);
+    toplevels_.erase(id);
 }
 
 void WaylandToplevelWatch::OnFinished() {
