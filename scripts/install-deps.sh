@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-wayland
   libhidapi-dev libudev-dev
   libxcb-ewmh-dev libxtst-dev libx11-dev libxres-dev
+  libwayland-dev libwayland-bin wayland-protocols sway dbus-daemon dbus-bin
   libgtest-dev libgmock-dev libbenchmark-dev umockdev libumockdev-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
   weston xwayland dbus-daemon

@@ -13,6 +13,7 @@
 #include "editor/profile_editor.h"
 #include "model/light_sync.h"
 #include "model/profile_store.h"
+#include "platform/window_watch.h"
 #include "shell/profile_transfer.h"
 #include "shell/program_switch.h"
 #include "shell/registry.h"
@@ -78,7 +79,7 @@ bool TForm1::StartProgramSwitch() {
     ProgramSwitch* s = programSwitch_.get();
     profileForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
     lightSyncForm_->SetAutoSwitch([s](bool on) { s->SetShellHookActive(on, false); });
-    return programSwitch_->WatchDisplay();
+    return programSwitch_->Watch(OpenWindowWatch(SessionWatchPlace(!withoutX11_)));
 }
 
 void TForm1::StopProgramSwitch() {

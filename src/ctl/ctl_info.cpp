@@ -18,7 +18,7 @@
 #include "model/performance.h"
 #include "model/profile_store.h"
 #include "platform/hid_transport.h"
-#include "platform/x11/window_watch.h"
+#include "platform/window_watch.h"
 
 namespace z310::ctl {
 
@@ -86,6 +86,9 @@ QJsonObject InfoObject(const TClassDevice5294& k) {
         options[o.key] = (s[sb::kGameModeOptions] & o.bit) != 0;
     QJsonArray keys;
     for (int key = 0; key < kMacroKeyCount; ++key) keys.append(KeyObject(record, key));
+    // The windowed program switches profiles for games only where it can see their windows.
+    const std::unique_ptr<WindowWatch> watch =
+        OpenWindowWatch(SessionWatchPlace(!qEnvironmentVariableIsEmpty("DISPLAY")));
 
     return QJsonObject{
         {"settingsFolder", ConfigFolder()},
@@ -112,8 +115,8 @@ QJsonObject InfoObject(const TClassDevice5294& k) {
                                  {"optionBits", s[sb::kGameModeOptions]},
                                  {"options", options}}},
         {"repeat", QJsonObject{{"delay", record.RepeatDelay()}, {"speed", record.RepeatSpeed()}}},
-        // The windowed program switches profiles for games only where it can see their windows.
-        {"automaticSwitching", X11WindowWatch::Open() != nullptr},
+        {"automaticSwitching", watch != nullptr},
+        {"automaticSwitchingThrough", watch ? watch->Kind() : QString()},
         {"keys", keys},
     };
 }
@@ -157,8 +160,9 @@ void WriteInfoText(const QJsonObject& info, QTextStream& out) {
         << perSecond << " (" << Ending(RepeatSpeedEnding(perSecond)) << ")\n";
     out << "automatic switching\t"
         << (info["automaticSwitching"].toBool()
-                ? "available (X11)"
-                : "unavailable: no X11 display (a Wayland session without X11?)")
+                ? "available (" + info["automaticSwitchingThrough"].toString() + ")"
+                : QStringLiteral("unavailable: no X11 display, no wlroots compositor's toplevel "
+                                 "list, no GNOME or KDE"))
         << "\n";
     for (const QJsonValue& value : info["keys"].toArray()) {
         const QJsonObject key = value.toObject();

@@ -45,10 +45,10 @@ constexpr Translations kTypingNeedsX11{
     u"Digitar o texto de uma tecla requer uma sessão X11; o texto não foi digitado.",
 };
 constexpr Translations kSwitchingNeedsX11{
-    u"Automatic profile switching needs an X11 session (or XWayland); it is off.",
-    u"自动切换配置文件需要 X11 会话（或 XWayland）；已关闭。",
-    u"自動切換設定檔需要 X11 工作階段（或 XWayland）；已關閉。",
-    u"A troca automática de perfil requer uma sessão X11 (ou XWayland); está desativada.",
+    u"Automatic profile switching needs X11, a wlroots compositor, or the GNOME or KDE helper (see the README); it is off.",
+    u"自动切换配置文件需要 X11、wlroots 合成器，或 GNOME/KDE 辅助组件（见 README）；已关闭。",
+    u"自動切換設定檔需要 X11、wlroots 合成器，或 GNOME/KDE 輔助元件（見 README）；已關閉。",
+    u"A troca automática de perfil requer X11, um compositor wlroots ou o auxiliar do GNOME ou KDE (veja o README); está desativada.",
 };
 constexpr Translations kSettingsNotSaved{
     u"Your settings could not be saved to %1 (%2). Changes you make now are lost when the program ends.",

@@ -15,9 +15,10 @@ namespace z310 {
 struct ProgramIdentity {
     QString executable;  // /proc/PID/exe
     // Programs run through a Windows compatibility layer: the .exe files of the command
-    // line, as Unix paths where the drive could be mapped ...
+    // line, as Unix paths where the drive could be mapped ... (for a window known only by
+    // its Wayland application id: the command of its desktop entry, app_id.h)
     QStringList windowsPaths;
-    // ... and by file name where it could not.
+    // ... and by file name where it could not (the application id and a bare command).
     QStringList windowsNames;
 };
 

@@ -8,7 +8,7 @@
 #include <QMetaObject>
 
 #include "device/class_device.h"
-#include "platform/x11/window_watch.h"
+#include "platform/app_id.h"
 #include "shell/registry.h"
 #include "shell/shell_state.h"
 
@@ -44,18 +44,26 @@ bool ProgramSwitch::Active() const {
     return Shell().ShellHookWanted && pauses_ == 0 && !(held_ && held_());
 }
 
-bool ProgramSwitch::WatchDisplay(const QString& displayName) {
-    watch_ = X11WindowWatch::Open(displayName);
+bool ProgramSwitch::Watch(std::unique_ptr<WindowWatch> watch) {
+    watch_ = std::move(watch);
     if (!watch_) return false;
-    watch_->Start([this](unsigned long w, pid_t pid) { WindowCreated(w, pid); },
-                  [this](unsigned long w) { WindowDestroyed(w); });
+    watch_->Start([this](WindowId w, const WindowOwner& owner) { WindowCreated(w, owner); },
+                  [this](WindowId w) { WindowDestroyed(w); });
     return true;
 }
 
-void ProgramSwitch::WindowCreated(unsigned long window, pid_t pid) {
-    if (!Active() || pid <= 0 || pid == getpid()) return;
+bool ProgramSwitch::IdentityOfOwner(const WindowOwner& owner, ProgramIdentity& identity) const {
+    if (owner.pid > 0) return owner.pid != getpid() && identityOf_(owner.pid, identity);
+    if (owner.appId.isEmpty()) return false;
+    identity = AppIdIdentity(owner.appId, ApplicationFolders());
+    // Our own windows, known by the same names.
+    ProgramIdentity self;
+    return !identityOf_(getpid(), self) || !ProgramMatches(self.executable, identity);
+}
+
+void ProgramSwitch::WindowCreated(WindowId window, const WindowOwner& owner) {
     ProgramIdentity identity;
-    if (!identityOf_(pid, identity)) return;
+    if (!Active() || !IdentityOfOwner(owner, identity)) return;
     for (int d = 0; d < registry_.Count(); ++d) {
         const TClassDevice* device = registry_.Device(d);
         if (!device || !device->IsUsable(false)) continue;
@@ -67,7 +75,7 @@ void ProgramSwitch::WindowCreated(unsigned long window, pid_t pid) {
     }
 }
 
-void ProgramSwitch::WindowDestroyed(unsigned long window) {
+void ProgramSwitch::WindowDestroyed(WindowId window) {
     const auto it = matchedWindows_.find(window);
     if (it == matchedWindows_.end()) return;
     const std::set<int> devices = it->second;

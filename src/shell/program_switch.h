@@ -13,11 +13,11 @@
 #include <set>
 
 #include "platform/program_identity.h"
+#include "platform/window_watch.h"
 
 namespace z310 {
 
 class DeviceRegistry;
-class X11WindowWatch;
 
 // Switches a device to the profile whose program just opened a top-level window, and back
 // to the device's home profile when the last window of such a program is gone.
@@ -36,16 +36,18 @@ public:
     bool Active() const;
     void SetHeld(Held held) { held_ = std::move(held); }
 
-    // Watches the X display's top-level windows; false when there is no X display.
-    bool WatchDisplay(const QString& displayName = QString());
+    // Follows the desktop's top-level windows through the watcher; false when there is none.
+    bool Watch(std::unique_ptr<WindowWatch> watch);
 
-    void WindowCreated(unsigned long window, pid_t pid);
-    void WindowDestroyed(unsigned long window);
+    void WindowCreated(WindowId window, const WindowOwner& owner);
+    void WindowDestroyed(WindowId window);
 
     // The posted switch: profile bits 0-7, device index bits 8-15. Stale ones are ignored.
     void OnShellProfile(uint32_t profileAndDevice);
 
 private:
+    // What the window's owner is; false for our own windows and owners that cannot be read.
+    bool IdentityOfOwner(const WindowOwner& owner, ProgramIdentity& identity) const;
     void Post(uint32_t profileAndDevice);
     void Switch(uint32_t profileAndDevice);
 
@@ -54,8 +56,8 @@ private:
     Held held_;
     int pauses_ = 0;
     // Windows of matched programs and the devices they switched.
-    std::map<unsigned long, std::set<int>> matchedWindows_;
-    std::unique_ptr<X11WindowWatch> watch_;
+    std::map<WindowId, std::set<int>> matchedWindows_;
+    std::unique_ptr<WindowWatch> watch_;
     // A switch that arrives while another one writes to the keyboard waits for it: run
     // inside, it would be overwritten by the first when that one finishes.
     bool switching_ = false;

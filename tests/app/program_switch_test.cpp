@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
+#include "../support/test_env.h"
 #include "device/class_device.h"
 #include "program_fixture.h"
 #include "shell/registry.h"
@@ -17,6 +20,10 @@ namespace {
 
 constexpr pid_t kGamePid = 4242;
 constexpr pid_t kOtherPid = 4343;
+
+WindowOwner Process(pid_t pid) {
+    return WindowOwner{pid, QString()};
+}
 
 // The whole program with the virtual keyboard; windows and processes are told by the test.
 class ProgramSwitchTest : public test::ProgramWindowTest {
@@ -73,7 +80,7 @@ TEST_F(ProgramSwitchTest, WhichWindowsSwitch) {
         device_->ApplyProfile(true);
         device_->SetProgramPath(2, c.path3);
         Shell().ShellHookWanted = c.wanted;
-        switch_->WindowCreated(++window, c.pid);
+        switch_->WindowCreated(++window, Process(c.pid));
         Settle();
         EXPECT_EQ(device_->activeProfile, c.expected);
         EXPECT_EQ(device_->homeProfile, 0) << "a switch leaves the home profile";
@@ -83,16 +90,16 @@ TEST_F(ProgramSwitchTest, WhichWindowsSwitch) {
 TEST_F(ProgramSwitchTest, TwoProfilesNamingOneProgramEndOnTheHigherOne) {
     device_->SetProgramPath(1, "/opt/games/Racer");
     device_->SetProgramPath(3, "/opt/games/Racer");
-    switch_->WindowCreated(7, kGamePid);
+    switch_->WindowCreated(7, Process(kGamePid));
     Settle();
     EXPECT_EQ(device_->activeProfile, 3);
 }
 
 TEST_F(ProgramSwitchTest, TheHomeProfileComesBackWithTheLastWindowOfTheProgram) {
     device_->SetProgramPath(2, "/opt/games/Racer");
-    switch_->WindowCreated(7, kGamePid);
-    switch_->WindowCreated(8, kGamePid);
-    switch_->WindowCreated(9, kOtherPid);
+    switch_->WindowCreated(7, Process(kGamePid));
+    switch_->WindowCreated(8, Process(kGamePid));
+    switch_->WindowCreated(9, Process(kOtherPid));
     Settle();
     ASSERT_EQ(device_->activeProfile, 2);
     switch_->WindowDestroyed(9);
@@ -104,13 +111,60 @@ TEST_F(ProgramSwitchTest, TheHomeProfileComesBackWithTheLastWindowOfTheProgram) 
     EXPECT_EQ(device_->activeProfile, 0);
 }
 
+// Wayland compositors name a window's application, not its process.
+TEST_F(ProgramSwitchTest, WindowsKnownByTheirApplicationId) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString apps = data.filePath("applications");
+    QDir().mkpath(apps);
+    test::WriteAll(apps + "/com.example.Racer.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Racer\nExec=/opt/games/Racer %U\n");
+    test::WriteAll(apps + "/com.example.Wrapped.desktop",
+                   "[Desktop Entry]\nExec=env SDL_VIDEODRIVER=wayland \"/opt/games/Racer\"\n");
+    test::WriteAll(apps + "/com.example.Other.desktop", "[Desktop Entry]\nExec=/usr/bin/other\n");
+    test::WriteAll(apps + "/com.example.Action.desktop",
+                   "[Desktop Action x]\nExec=/opt/games/Racer\n[Desktop Entry]\nExec=true\n");
+    test::WriteAll(apps + "/com.example.Self.desktop", "[Desktop Entry]\nExec=self --hide\n");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", data.filePath("none").toLocal8Bit());
+    const struct {
+        const char* appId;
+        int expected;
+    } cases[] = {
+        {"racer", 2},                // the executable's name, letter case aside
+        {"com.example.Racer", 2},    // the desktop entry's command
+        {"com.example.Wrapped", 2},  // through env, quoted
+        {"com.example.Other", 0},
+        {"com.example.Action", 0},  // only the entry's own Exec counts
+        {"self", 0},                // our own windows
+        {"com.example.Self", 0},
+        {"../applications/com.example.Racer", 0},
+        {"", 0},
+    };
+    WindowId window = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appId);
+        Registry().SwitchProfile(0, Registry().currentDevice);
+        device_->ApplyProfile(true);
+        device_->SetProgramPath(2, "/opt/games/Racer");
+        switch_->WindowCreated(++window, WindowOwner{0, QString::fromLatin1(c.appId)});
+        Settle();
+        EXPECT_EQ(device_->activeProfile, c.expected);
+        switch_->WindowDestroyed(window);
+        Settle();
+        EXPECT_EQ(device_->activeProfile, 0) << "back when the window goes";
+    }
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 TEST_F(ProgramSwitchTest, PausesNestAndRememberedStateWins) {
     device_->SetProgramPath(2, "/opt/games/Racer");
     switch_->SetShellHookActive(false, false);
     switch_->SetShellHookActive(false, false);
     switch_->SetShellHookActive(true, false);
     EXPECT_FALSE(switch_->Active());
-    switch_->WindowCreated(7, kGamePid);
+    switch_->WindowCreated(7, Process(kGamePid));
     Settle();
     EXPECT_EQ(device_->activeProfile, 0) << "paused by a dialog";
     switch_->SetShellHookActive(true, false);

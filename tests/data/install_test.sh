@@ -47,6 +47,10 @@ expected=(
   usr/share/man/man1/z310ctl.1.gz
   usr/share/man/man1/z310-config.1.gz
   usr/share/bash-completion/completions/z310ctl
+  usr/share/gnome-shell/extensions/z310-config@corvanta.com/metadata.json
+  usr/share/gnome-shell/extensions/z310-config@corvanta.com/extension.js
+  usr/share/kwin/scripts/z310-config-windows/metadata.json
+  usr/share/kwin/scripts/z310-config-windows/contents/code/main.js
   usr/share/doc/z310/copyright
   usr/share/doc/z310/changelog.gz
   usr/share/doc/z310/README.md

@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/service_slot.h"
+#include "platform/x11/error_trap.h"
 
 // After Qt: the X11 headers define macros (Bool, Status) that Qt's headers use as names.
 #include <X11/XKBlib.h>
@@ -35,14 +36,6 @@ public:
     bool Type(const QString&) override { return false; }
 };
 
-// Xlib's default handler ends the process on an error; a refused mapping change must not.
-bool g_xError = false;
-
-int RecordXError(Display*, XErrorEvent*) {
-    g_xError = true;
-    return 0;
-}
-
 // Caps Lock released while a text is typed and locked again after it: clients capitalise
 // with it even on keys whose type has no use for Lock (all Unicode key symbols).
 class CapsLockReleased {
@@ -62,29 +55,6 @@ public:
 private:
     Display* display_;
     bool locked_ = false;
-};
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        g_xError = false;
-        previous_ = XSetErrorHandler(RecordXError);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-    bool Failed() {
-        XSync(display_, False);
-        return g_xError;
-    }
-
-private:
-    Display* display_;
-    XErrorHandler previous_;
 };
 
 // Nothing reads this connection's events; they would pile up in Xlib's queue.
@@ -283,7 +253,7 @@ bool X11TextTyper::TypeKeysyms(const std::vector<unsigned long>& keysyms) {
     XGetInputFocus(display_, &focus, &revert);
     if (focus == None) return false;
 
-    ErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     // A new layout may have replaced a binding; that keycode is no longer ours to restore.
     std::erase_if(bound_, [&](const Binding& b) {
         return !HoldsOnly(display_, b.keycode, b.lower, b.upper);
@@ -349,7 +319,7 @@ X11TextTyper::Binding* X11TextTyper::Bind(Session& session, KeySym sym) {
 void X11TextTyper::RestoreMapping() {
     if (!display_ || bound_.empty()) return;
     {
-        ErrorTrap trap(display_);
+        XErrorTrap trap(display_);
         for (const Binding& b : bound_) {
             if (!HoldsOnly(display_, b.keycode, b.lower, b.upper)) continue;
             KeySym none = NoSymbol;

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <vector>
 
+#include "platform/x11/error_trap.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
@@ -18,6 +20,21 @@ namespace z310 {
 namespace {
 
 constexpr long kMaxListItems = 1L << 16;
+// Frames inside frames: deep enough for every window manager's decoration windows.
+constexpr int kFrameDepth = 4;
+constexpr long kNormalState = 1;
+constexpr long kIconicState = 3;
+
+std::vector<Window> ChildrenOf(Display* display, Window window) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> list;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return list;
+    list.assign(children, children + count);
+    if (children) XFree(children);
+    return list;
+}
 
 }  // namespace
 
@@ -32,6 +49,7 @@ X11WindowWatch::X11WindowWatch(_XDisplay* display) : display_(display) {
     root_ = DefaultRootWindow(display_);
     clientListAtom_ = XInternAtom(display_, "_NET_CLIENT_LIST", False);
     pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    wmStateAtom_ = XInternAtom(display_, "WM_STATE", False);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     // Client ids with process ids came with version 1.2 of the extension.
     hasXRes_ = XResQueryExtension(display_, &eventBase, &errorBase) &&
@@ -48,12 +66,17 @@ void X11WindowWatch::Start(Created created, Destroyed destroyed) {
     created_ = std::move(created);
     destroyed_ = std::move(destroyed);
     XSelectInput(display_, root_, PropertyChangeMask | SubstructureNotifyMask);
-    known_.clear();
-    if (!ReadClientList(&known_)) ReadMappedChildren(&known_);
+    known_ = Clients();
     XFlush(display_);
     notifier_ =
         std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Dispatch(); });
+}
+
+std::set<unsigned long> X11WindowWatch::Clients() {
+    std::set<unsigned long> windows;
+    if (!ReadClientList(&windows)) FindClients(&windows);
+    return windows;
 }
 
 bool X11WindowWatch::ReadClientList(std::set<unsigned long>* windows) const {
@@ -73,62 +96,107 @@ bool X11WindowWatch::ReadClientList(std::set<unsigned long>* windows) const {
     return true;
 }
 
-void X11WindowWatch::ReadMappedChildren(std::set<unsigned long>* windows) const {
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return;
-    for (unsigned int i = 0; i < count; ++i) {
+void X11WindowWatch::FindClients(std::set<unsigned long>* windows) {
+    // Windows go away while they are read; their errors are no reason to end.
+    XErrorTrap trap(display_);
+    frames_.clear();
+    overrideRedirect_.clear();
+    followedBefore_.swap(followed_);
+    followed_.clear();
+    for (Window top : ChildrenOf(display_, root_)) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-            !a.override_redirect)
-            windows->insert(children[i]);
-    }
-    if (children) XFree(children);
-}
-
-void X11WindowWatch::Dispatch() {
-    while (XPending(display_)) {
-        XEvent e;
-        XNextEvent(display_, &e);
-        std::set<unsigned long> clients;
-        switch (e.type) {
-            case PropertyNotify:
-                if (e.xproperty.window != root_ || e.xproperty.atom != clientListAtom_) break;
-                if (!ReadClientList(&clients)) clients.clear();
-                for (unsigned long w : std::vector<unsigned long>(known_.begin(), known_.end()))
-                    if (!clients.count(w)) Vanished(w);
-                for (unsigned long w : clients)
-                    if (!known_.count(w)) Appeared(w);
-                break;
-            case MapNotify:
-                // With a window manager its client list tells; the frames it maps do not.
-                if (e.xmap.event == root_ && !e.xmap.override_redirect && !ReadClientList(&clients))
-                    Appeared(e.xmap.window);
-                break;
-            case UnmapNotify:
-                if (e.xunmap.event == root_ && !ReadClientList(&clients)) Vanished(e.xunmap.window);
-                break;
-            case DestroyNotify:
-                if (e.xdestroywindow.event == root_ && !ReadClientList(&clients))
-                    Vanished(e.xdestroywindow.window);
-                break;
-            default: break;
+        if (!XGetWindowAttributes(display_, top, &a)) continue;
+        if (a.override_redirect) {
+            overrideRedirect_.insert(top);
+            continue;
+        }
+        bool present = false;
+        if (const Window client = ClientIn(top, kFrameDepth, &present)) {
+            if (present) windows->insert(client);
+        } else if (a.map_state == IsViewable) {
+            windows->insert(top);  // no window manager: the window is its own client
         }
     }
 }
 
-void X11WindowWatch::Appeared(unsigned long window) {
-    if (!known_.insert(window).second) return;
-    if (created_) created_(window, ProcessOf(window));
+unsigned long X11WindowWatch::ClientIn(unsigned long window, int depth, bool* present) {
+    // Asked for before reading, so that no change between the two goes unseen.
+    Follow(window, PropertyChangeMask | SubstructureNotifyMask);
+    if (ReadWmState(window, present)) return window;
+    frames_.insert(window);
+    if (depth == 0) return 0;
+    for (Window child : ChildrenOf(display_, window))
+        if (const Window client = ClientIn(child, depth - 1, present)) return client;
+    return 0;
 }
 
-void X11WindowWatch::Vanished(unsigned long window) {
-    if (known_.erase(window) == 0) return;
-    if (destroyed_) destroyed_(window);
+void X11WindowWatch::Follow(unsigned long window, long mask) {
+    if (followed_.insert(window).second && !followedBefore_.count(window))
+        XSelectInput(display_, window, mask);
+}
+
+bool X11WindowWatch::ReadWmState(unsigned long window, bool* present) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display_, window, wmStateAtom_, 0, 2, False, wmStateAtom_,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       type == wmStateAtom_ && format == 32 && count >= 1;
+    if (found) {
+        const long state = *reinterpret_cast<const long*>(data);
+        // A withdrawn client is gone; an iconified one is still there.
+        *present = state == kNormalState || state == kIconicState;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+bool X11WindowWatch::Concerns(const XEvent& e) const {
+    const auto structural = [&](Window parent, Window window) {
+        return (parent == root_ || frames_.count(parent)) && !overrideRedirect_.count(window);
+    };
+    switch (e.type) {
+        case PropertyNotify:
+            return e.xproperty.atom == wmStateAtom_ ||
+                   (e.xproperty.window == root_ && e.xproperty.atom == clientListAtom_);
+        case MapNotify: return !e.xmap.override_redirect && structural(e.xmap.event, e.xmap.window);
+        case UnmapNotify: return structural(e.xunmap.event, e.xunmap.window);
+        case DestroyNotify: return structural(e.xdestroywindow.event, e.xdestroywindow.window);
+        case ReparentNotify:
+            return !e.xreparent.override_redirect &&
+                   structural(e.xreparent.event, e.xreparent.window);
+        default: return false;
+    }
+}
+
+void X11WindowWatch::Dispatch() {
+    bool changed = false;
+    while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        changed = Concerns(e) || changed;
+    }
+    if (changed) Update();
+}
+
+void X11WindowWatch::Update() {
+    const std::set<unsigned long> now = Clients();
+    std::vector<unsigned long> gone;
+    std::vector<std::pair<unsigned long, pid_t>> come;
+    for (unsigned long w : known_)
+        if (!now.count(w)) gone.push_back(w);
+    for (unsigned long w : now)
+        if (!known_.count(w)) come.emplace_back(w, ProcessOf(w));
+    known_ = now;
+    for (unsigned long w : gone)
+        if (destroyed_) destroyed_(w);
+    for (const auto& [w, pid] : come)
+        if (created_) created_(w, WindowOwner{pid, QString()});
 }
 
 pid_t X11WindowWatch::ProcessOf(unsigned long window) const {
+    XErrorTrap trap(display_);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
