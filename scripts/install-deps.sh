@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick fonts-wqy-microhei fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file lintian reuse
   util-linux mount
+  dbus at-spi2-core python3-pyatspi libglib2.0-bin
 )
 if [[ "${1:-}" == --full ]]; then
   packages+=(clang llvm libclang-rt-dev)

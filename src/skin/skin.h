@@ -130,6 +130,8 @@ public:
     // Keyboard focus. An element takes it when it reacts to the mouse: visible, enabled and
     // drawn differently when hovered or pressed, or a check box, number box or slider.
     bool TakesFocus(const TSkinButton& b) const;
+    // The same whether or not it is visible and enabled now: what is a control, not a label.
+    bool ReactsToMouse(const TSkinButton& b) const;
     // The elements Tab stops at, in element order; a radio group is one stop, its checked
     // element (else its first).
     std::vector<TSkinButton*> FocusStops() const;

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "skin/skin.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_button.h"
 #include "skin/skin_focus.h"
 
@@ -99,6 +100,14 @@ void TSkinImage::keyPressEvent(QKeyEvent* event) {
 void TSkinImage::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    // Qt tells of the image's own focus after this handler; the element's comes after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr)
+                NotifySkinChange(*skin_, *b, SkinChange::Focus);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSkinImage::focusOutEvent(QFocusEvent* event) {
