@@ -40,6 +40,15 @@ const ElementName kNames[] = {
     {"Light Bright TrackBar", {u"Brightness", u"亮度", u"亮度", u"Brilho"}},
     {"Light Effect Select", {u"Lighting effect", u"灯光效果", u"燈光效果", u"Efeito de luz"}, true},
     {"Repeat Delay Test", {u"Test the key repeat", u"测试按键重复", u"測試按鍵重複", u"Testar a repetição"}},
+    {"BUTTON_New", {u"New macro", u"新建宏", u"新增巨集", u"Nova macro"}},
+    {"BUTTON_Copy", {u"Copy macro", u"复制宏", u"複製巨集", u"Copiar macro"}},
+    {"BUTTON_Delete", {u"Delete macro", u"删除宏", u"刪除巨集", u"Excluir macro"}},
+    {"BUTTON_ImportMacro", {u"Import macro", u"导入宏", u"匯入巨集", u"Importar macro"}},
+    {"BUTTON_ExportMacro", {u"Export macro", u"导出宏", u"匯出巨集", u"Exportar macro"}},
+    {"Macro_Item_Insert", {u"Insert event", u"插入事件", u"插入事件", u"Inserir evento"}},
+    {"Insert_Delay", {u"Insert delay", u"插入延迟", u"插入延遲", u"Inserir atraso"}},
+    {"Macro_Item_Delete", {u"Delete event", u"删除事件", u"刪除事件", u"Excluir evento"}},
+    {"Macro_Item_Delete_All", {u"Delete all events", u"删除全部事件", u"刪除全部事件", u"Excluir todos os eventos"}},
     {"Macro_Item_Up", {u"Move up", u"上移", u"上移", u"Mover para cima"}},
     {"Macro_Item_Down", {u"Move down", u"下移", u"下移", u"Mover para baixo"}},
     {"Insert Mode Select", {u"Insert mode", u"插入模式", u"插入模式", u"Modo de inserção"}, true},
@@ -149,8 +158,7 @@ QString AccessibleElementName(const QString& element) {
         return number < 0 ? name : name.arg(number);
     }
     // Letters and digits are named by themselves.
-    if (element.size() == 5 && element.startsWith(QLatin1String("KEY_")))
-        return element.right(1);
+    if (element.size() == 5 && element.startsWith(QLatin1String("KEY_"))) return element.right(1);
     return QString();
 }
 

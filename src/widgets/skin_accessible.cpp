@@ -55,6 +55,8 @@ struct LabelledBy {
 };
 constexpr LabelledBy kLabels[] = {
     {"Edit_Macro_Name", "Caption Macro Name"},
+    {"BUTTON_List_MacroName", "Caption Macro Select"},
+    {"BUTTON_List_key_sequence_ex", "Caption Macro Data"},
     {"Edit_Times", "Caption Edit Times"},
     {"Edit_Fixed_Delay", "Caption Edit Delay"},
     {"BUTTON_Delay_ON", "Caption Delay On"},
