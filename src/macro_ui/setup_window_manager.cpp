@@ -327,6 +327,7 @@ void TFormSetup::PlaceLists() {
         if (const TSkinButton* b = skin.FindButton(element))
             list->setAccessibleName(SkinElementName(skin, *b));
         skin.SetEnabled(element, false);
+        list->SetFocusColour(skin.FocusMarkColour());
         SkinListBoxScrollBars(list);
         list->setFont(font);
         list->setGeometry(r.translated(image_->pos()));

@@ -140,6 +140,9 @@ public:
     void SetFocusedElement(TSkinButton* b);
     // The colour of the focus mark (0x00BBGGRR).
     uint32_t FocusColour() const { return focusColour_; }
+    QColor FocusMarkColour() const {
+        return QColor(focusColour_ & 0xFF, (focusColour_ >> 8) & 0xFF, (focusColour_ >> 16) & 0xFF);
+    }
     // What a click on the element does, from the keyboard; false when a callback destroyed
     // the skin.
     bool PressElement(TSkinButton* b);

@@ -61,8 +61,7 @@ void TSkinImage::paintEvent(QPaintEvent* event) {
     // The focus mark: two pixels in the skin's own colour just inside the element.
     if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr;
         b && hasFocus() && skin_->TakesFocus(*b)) {
-        const uint32_t c = skin_->FocusColour();
-        p.setPen(QPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 2));
+        p.setPen(QPen(skin_->FocusMarkColour(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(b->body.rect.ToQRect()).adjusted(1, 1, -1, -1));
     }
