@@ -48,43 +48,47 @@ constexpr RoleOf kRoles[] = {
     {"btn", QAccessible::ButtonMenu},
 };
 
-// Controls whose words stand in a label element that is not named after them.
+// Controls whose words stand in a label element that is not named after them (the first
+// of their labels the skin has). In UTF-16, as the names are compared; "executeable" is
+// the skin files' own spelling.
 struct LabelledBy {
-    const char* element;
-    const char* label;
+    const char16_t* element;
+    const char16_t* label;
 };
 constexpr LabelledBy kLabels[] = {
-    {"Edit_Macro_Name", "Caption Macro Name"},
-    {"BUTTON_List_MacroName", "Caption Macro Select"},
-    {"BUTTON_List_key_sequence_ex", "Caption Macro Data"},
-    {"Edit_Times", "Caption Edit Times"},
-    {"Edit_Fixed_Delay", "Caption Edit Delay"},
-    {"BUTTON_Delay_ON", "Caption Delay On"},
-    {"BUTTON_Delay_OFF", "Caption Delay Off"},
-    {"BUTTON_Delay_ON_FIXED", "Caption Delay Fixed"},
-    {"BUTTON_LoopTimes", "Caption Edit Times"},
-    {"Profile name", "Caption Profile Name"},
-    {"Gaming path to executeable", "Hint Caption"},
-    {"Light Speed TrackBar", "Light Speed Caption"},
-    {"Light Bright TrackBar", "Light Bright Caption"},
-    {"red", "Color Preview R Caption"},
-    {"green", "Color Preview G Caption"},
-    {"blue", "Color Preview B Caption"},
-    {"red_edit", "Color Preview R Caption"},
-    {"green_edit", "Color Preview G Caption"},
-    {"blue_edit", "Color Preview B Caption"},
-    {"Color Preview R", "Color Preview R Caption"},
-    {"Color Preview G", "Color Preview G Caption"},
-    {"Color Preview B", "Color Preview B Caption"},
-    {"Color Preview Edit R", "Color Preview R Caption"},
-    {"Color Preview Edit G", "Color Preview G Caption"},
-    {"Color Preview Edit B", "Color Preview B Caption"},
+    {u"Edit_Macro_Name", u"Caption Macro Name"},
+    {u"BUTTON_List_MacroName", u"Caption Macro Select"},
+    {u"BUTTON_List_key_sequence_ex", u"Caption Macro Data"},
+    {u"Edit_Times", u"Caption Edit Times"},
+    {u"Edit_Fixed_Delay", u"Caption Edit Delay"},
+    {u"BUTTON_Delay_ON", u"Caption Delay On"},
+    {u"BUTTON_Delay_OFF", u"Caption Delay Off"},
+    {u"BUTTON_Delay_ON_FIXED", u"Caption Delay Fixed"},
+    {u"BUTTON_LoopTimes", u"Caption Edit Times"},
+    {u"Profile name", u"Caption Profile Name"},
+    {u"Gaming path to executeable", u"Hint Caption"},
+    {u"Gaming path to executeable", u"Caption Profile Path"},
+    {u"Light Speed TrackBar", u"Light Speed Caption"},
+    {u"Light Bright TrackBar", u"Light Bright Caption"},
+    {u"red", u"Color Preview R Caption"},
+    {u"green", u"Color Preview G Caption"},
+    {u"blue", u"Color Preview B Caption"},
+    {u"red_edit", u"Color Preview R Caption"},
+    {u"green_edit", u"Color Preview G Caption"},
+    {u"blue_edit", u"Color Preview B Caption"},
+    {u"Color Preview R", u"Color Preview R Caption"},
+    {u"Color Preview G", u"Color Preview G Caption"},
+    {u"Color Preview B", u"Color Preview B Caption"},
+    {u"Color Preview Edit R", u"Color Preview R Caption"},
+    {u"Color Preview Edit G", u"Color Preview G Caption"},
+    {u"Color Preview Edit B", u"Color Preview B Caption"},
 };
 
-QString LabelOf(const QString& element) {
+QStringList LabelsOf(const QString& element) {
+    QStringList labels;
     for (const LabelledBy& l : kLabels)
-        if (element == QLatin1String(l.element)) return QLatin1String(l.label);
-    return QString();
+        if (element == QStringView(l.element)) labels << QString::fromUtf16(l.label);
+    return labels;
 }
 
 bool NameMatches(const QString& name, const char* pattern) {
@@ -526,8 +530,9 @@ QString SkinElementName(const TSkin& skin, const TSkinButton& b) {
     if (!own.isEmpty() && AccessibleNameOverCaption(b.name)) return own;
     if (!b.caption.isEmpty() && !IsValueKind(b.kind)) return b.caption;
     // A control whose words stand beside it in an element of their own.
-    for (const QString& label : {LabelOf(b.name), b.name + QLatin1String(" Caption"),
-                                 QLatin1String("Caption ") + b.name}) {
+    for (const QString& label :
+         LabelsOf(b.name) +
+             QStringList{b.name + QLatin1String(" Caption"), QLatin1String("Caption ") + b.name}) {
         const TSkinButton* l = skin.FindButton(label);
         if (l && !l->caption.isEmpty()) return l->caption;
     }

@@ -84,7 +84,10 @@ protected:
         }
         return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
-    void Do(const QString& name, const QString& action) { Probe({"do", name, action}); }
+    void Do(const QString& name, const QString& action, const QString& role = QString()) {
+        Probe(role.isEmpty() ? QStringList{"do", name, action}
+                             : QStringList{"do", name, action, role});
+    }
 
     std::vector<Node> Tree() {
         std::vector<Node> nodes;
@@ -187,8 +190,16 @@ TEST_F(AccessibleWindowTest, SavesPressActionWritesTheUnchangedProfile) {
 
 TEST_F(AccessibleWindowTest, AFocusEventFollowsEachTab) {
     // The first stops in reading order: the title bar's buttons.
-    EXPECT_EQ(Probe({"tab", "5"}),
+    EXPECT_EQ(Probe({"keys", "focus", "Tab", "Tab", "Tab", "Tab", "Tab"}),
               QStringList({"Language", "Update", "Help", "Minimise", "Close"}));
+}
+
+TEST_F(AccessibleWindowTest, ASlidersValueChangesAreTold) {
+    Do("Backlight", "Press");
+    ASSERT_TRUE(test::WaitFor([&] { return !Showing(Tree(), "slider").empty(); }));
+    Do("Brightness", "SetFocus", "slider");
+    QThread::msleep(300);
+    EXPECT_EQ(Probe({"keys", "value", "Left", "Right"}), QStringList({"Brightness", "Brightness"}));
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
     atspi_probe.py PID tree            every object of the program's windows, one a line:
                                        depth, role, localized role, name, states, description,
                                        screen rectangle x,y,w,h (tab-separated)
-    atspi_probe.py PID do NAME ACTION  runs the action of the first showing object so named,
-                                       in the active window first
-    atspi_probe.py PID tab N           presses Tab N times (xdotool) and prints, after each,
-                                       the name of the object the last focus event named, or -
+    atspi_probe.py PID do NAME ACTION [ROLE]
+                                       runs the action of the first showing object so named
+                                       (and of that role), in the active window first
+    atspi_probe.py PID keys focus|value KEY...
+                                       presses the keys one by one (xdotool) and prints, after
+                                       each, the name of the object of the last focus event
+                                       (or value change), or -
 
 The bus addresses come from the environment (DBUS_SESSION_BUS_ADDRESS, AT_SPI_BUS_ADDRESS).
 Exit status 1 when the program or the object is not found.
@@ -60,22 +63,23 @@ def walk(obj, depth, out):
             walk(child, depth + 1, out)
 
 
-def find(obj, name):
-    if obj.name == name and obj.getState().contains(pyatspi.STATE_SHOWING):
+def find(obj, name, role=None):
+    if (obj.name == name and obj.getState().contains(pyatspi.STATE_SHOWING)
+            and role in (None, obj.getRoleName())):
         return obj
     for i in range(obj.childCount):
         child = obj.getChildAtIndex(i)
-        found = find(child, name) if child is not None else None
+        found = find(child, name, role) if child is not None else None
         if found is not None:
             return found
     return None
 
 
-def do_action(app, name, action):
+def do_action(app, name, action, role):
     # The active window first: a dialog's buttons before the same captions behind it.
     windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
     windows.sort(key=lambda w: not w.getState().contains(pyatspi.STATE_ACTIVE))
-    obj = next((o for o in (find(w, name) for w in windows) if o is not None), None)
+    obj = next((o for o in (find(w, name, role) for w in windows) if o is not None), None)
     if obj is None:
         print("no showing object named %r" % name, file=sys.stderr)
         return 1
@@ -88,32 +92,40 @@ def do_action(app, name, action):
     return 1
 
 
-def tabs(pid, count):
-    focused = []
+# What "keys" listens for: the focus arriving, a value changing.
+EVENTS = {
+    "focus": ("object:state-changed:focused", lambda e: e.detail1 == 1),
+    "value": ("object:property-change:accessible-value", lambda e: True),
+}
+
+
+def keys(pid, kind, presses):
+    event_type, wanted = EVENTS[kind]
+    named = []
     seen = []
 
-    def on_focus(event):
+    def on_event(event):
         try:
-            if event.detail1 == 1 and event.source.get_process_id() == pid:
-                focused.append(event.source.name)
+            if wanted(event) and event.source.get_process_id() == pid:
+                named.append(event.source.name)
         except GLib.Error:
             pass
 
     def press():
-        focused.clear()
-        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        named.clear()
+        subprocess.run(["xdotool", "key", presses[len(seen)]], check=True)
         GLib.timeout_add(600, look)
         return False
 
     def look():
-        seen.append(focused[-1] if focused else "-")
-        if len(seen) >= count:
+        seen.append(named[-1] if named else "-")
+        if len(seen) >= len(presses):
             pyatspi.Registry.stop()
         else:
             press()
         return False
 
-    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_event, event_type)
     # The listener is in place before the first key.
     GLib.timeout_add(500, press)
     pyatspi.Registry.start()
@@ -135,9 +147,9 @@ def main():
         print("\n".join(out))
         return 0
     if command == "do":
-        return do_action(app, sys.argv[3], sys.argv[4])
-    if command == "tab":
-        return tabs(pid, int(sys.argv[3]))
+        return do_action(app, sys.argv[3], sys.argv[4], sys.argv[5] if len(sys.argv) > 5 else None)
+    if command == "keys":
+        return keys(pid, sys.argv[3], sys.argv[4:])
     print("unknown command %r" % command, file=sys.stderr)
     return 2
 
