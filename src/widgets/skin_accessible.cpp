@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDialog>
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
@@ -520,6 +521,12 @@ QStringList ElementAccessible::keyBindingsForAction(const QString& action) const
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* image = dynamic_cast<TSkinImage*>(object)) return new SkinImageAccessible(image);
+    // A skinned main window is a window (a frame) to a screen reader, as dialogs are dialogs,
+    // rather than the bare pane Qt takes a frameless top-level widget for.
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
+        widget->findChild<TSkinImage*>(QString(), Qt::FindDirectChildrenOnly))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 

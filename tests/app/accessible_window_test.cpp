@@ -133,6 +133,9 @@ protected:
 
 TEST_F(AccessibleWindowTest, TheMainWindowNamesItsButtonsPageTabsAndKeyButtonsByTheirCaptions) {
     std::vector<Node> tree = Tree();
+    const std::vector<Node> windows = Showing(tree, "frame");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0].name.contains("Z310")) << windows[0].name.toStdString();
     const QStringList buttons = Names(Showing(tree, "push button"));
     for (const char* caption : {"OK", "SAVE", "CANCEL"})
         EXPECT_TRUE(buttons.contains(caption)) << caption;
