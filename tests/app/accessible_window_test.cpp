@@ -20,10 +20,15 @@ struct Node {
     bool Showing() const { return states.split(',').contains("showing"); }
 };
 
-class AccessibleWindowTest : public test::WindowTest {
+// The parameter says whether openbox manages the windows.
+class AccessibleWindowTest : public test::WindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (GetParam()) {
+            wm_ = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(wm_->Ready());
+        }
         ASSERT_TRUE(StartSession());
         ASSERT_TRUE(FindAccessibilityBus()) << "at-spi2-core's bus launcher did not answer";
         // The program asks the session for its accessibility bus.
@@ -36,6 +41,7 @@ protected:
         // The bus launcher and its bus end with the session.
         session_.terminate();
         session_.waitForFinished(5000);
+        wm_.reset();
     }
 
     // A D-Bus session of this test. Its services do not see the X server: the accessibility
@@ -125,13 +131,14 @@ protected:
         return names;
     }
 
+    std::unique_ptr<test::WindowManager> wm_;
     QProcess session_;
     QString sessionAddress_;
     QString accessibilityAddress_;
     test::SkinLayout assignment_{"Z310/skin_assignment.ini"};
 };
 
-TEST_F(AccessibleWindowTest, TheMainWindowNamesItsButtonsPageTabsAndKeyButtonsByTheirCaptions) {
+TEST_P(AccessibleWindowTest, TheMainWindowNamesItsButtonsPageTabsAndKeyButtonsByTheirCaptions) {
     std::vector<Node> tree = Tree();
     const std::vector<Node> windows = Showing(tree, "frame");
     ASSERT_EQ(windows.size(), 1u);
@@ -161,7 +168,7 @@ TEST_F(AccessibleWindowTest, TheMainWindowNamesItsButtonsPageTabsAndKeyButtonsBy
     }
 }
 
-TEST_F(AccessibleWindowTest, TheMessageDialogReadsItsQuestionAndItsTwoButtons) {
+TEST_P(AccessibleWindowTest, TheMessageDialogReadsItsQuestionAndItsTwoButtons) {
     const int lines = TraceLines();
     Do("Default", "Press");
     std::vector<Node> dialog;
@@ -183,7 +190,7 @@ TEST_F(AccessibleWindowTest, TheMessageDialogReadsItsQuestionAndItsTwoButtons) {
     EXPECT_EQ(CommandsSince(lines), QStringList());
 }
 
-TEST_F(AccessibleWindowTest, SavesPressActionWritesTheUnchangedProfile) {
+TEST_P(AccessibleWindowTest, SavesPressActionWritesTheUnchangedProfile) {
     const int lines = TraceLines();
     Do("SAVE", "Press");
     ASSERT_TRUE(test::WaitFor([&] { return !CommandsSince(lines).isEmpty(); }));
@@ -191,19 +198,22 @@ TEST_F(AccessibleWindowTest, SavesPressActionWritesTheUnchangedProfile) {
     EXPECT_EQ(CommandsSince(lines), QStringList({"01", "02", "07", "01"}));
 }
 
-TEST_F(AccessibleWindowTest, AFocusEventFollowsEachTab) {
+TEST_P(AccessibleWindowTest, AFocusEventFollowsEachTab) {
     // The first stops in reading order: the title bar's buttons.
     EXPECT_EQ(Probe({"keys", "focus", "Tab", "Tab", "Tab", "Tab", "Tab"}),
               QStringList({"Language", "Update", "Help", "Minimise", "Close"}));
 }
 
-TEST_F(AccessibleWindowTest, ASlidersValueChangesAreTold) {
+TEST_P(AccessibleWindowTest, ASlidersValueChangesAreTold) {
     Do("Backlight", "Press");
     ASSERT_TRUE(test::WaitFor([&] { return !Showing(Tree(), "slider").empty(); }));
     Do("Brightness", "SetFocus", "slider");
     QThread::msleep(300);
     EXPECT_EQ(Probe({"keys", "value", "Left", "Right"}), QStringList({"Brightness", "Brightness"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, AccessibleWindowTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
 
 }  // namespace
 }  // namespace z310
