@@ -17,6 +17,7 @@ packages=(
   weston xwayland dbus-daemon
   desktop-file-utils appstream dpkg-dev file lintian reuse
   util-linux mount
+  dbus at-spi2-core python3-pyatspi libglib2.0-bin
 )
 if [[ "${1:-}" == --full ]]; then
   packages+=(clang llvm libclang-rt-dev)

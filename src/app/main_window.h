@@ -216,6 +216,8 @@ private:
     bool uiEnabled_ = true;
     int busyNesting_ = 0;
     std::vector<std::pair<QPointer<QWidget>, bool>> savedEnabled_;
+    // Where the keyboard focus was when the busy state began: disabling took it away.
+    QPointer<QWidget> focusBeforeBusy_;
     int updateCount_ = 0;
     int registeredFont_ = -1;  // a font file of the language, added for the run
     int pageLeft_ = 0;

@@ -211,6 +211,7 @@ void TForm1::SetUiBusy(bool enabled) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         if (tray_) tray_->setContextMenu(nullptr);
         savedEnabled_.clear();
+        focusBeforeBusy_ = focusWidget();
         // A widget's own flag, not isEnabled(): the children of a widget disabled before them
         // would otherwise be kept disabled when the busy state ends.
         for (QWidget* w : findChildren<QWidget*>()) {
@@ -227,6 +228,12 @@ void TForm1::SetUiBusy(bool enabled) {
     for (const auto& [w, on] : savedEnabled_)
         if (w) w->setEnabled(on);
     savedEnabled_.clear();
+    // Back to the button the keys were on (SAVE from Ctrl+S keeps the place), unless the
+    // focus went elsewhere meanwhile.
+    if (focusBeforeBusy_ && focusBeforeBusy_->isVisible() && focusBeforeBusy_->isEnabled() &&
+        (!QApplication::focusWidget() || QApplication::focusWidget() == this))
+        focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
+    focusBeforeBusy_.clear();
     HideTransientParts();
 }
 

@@ -115,8 +115,9 @@ public:
         painter->drawImage(r.topLeft(), row);
         if (option.state & QStyle::State_HasFocus) {
             painter->save();
-            painter->setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
-            painter->drawRect(r.adjusted(0, 0, -1, -1));
+            painter->setPen(QPen(list_->FocusColour(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
             painter->restore();
         }
     }

@@ -45,6 +45,9 @@ public:
     const EventColumns& Columns() const { return columns_; }
     void SetTextColour(QColor colour) { textColour_ = colour; }
     QColor TextColour() const { return textColour_; }
+    // The focused row's frame: the skin's focus mark, not the desktop's.
+    void SetFocusColour(QColor colour) { focusColour_ = colour; }
+    QColor FocusColour() const { return focusColour_; }
     // The icons of a row kind: device, action.
     // At a scale of 1 or 2 (screens of a higher density).
     const QImage& DeviceIcon(int kind, int scale = 1) const;
@@ -68,6 +71,7 @@ private:
     int rowHeight_ = 16;
     EventColumns columns_;
     QColor textColour_ = QColor(255, 255, 255);
+    QColor focusColour_ = QColor(255, 255, 255);
 };
 
 }  // namespace z310

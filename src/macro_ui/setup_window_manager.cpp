@@ -20,6 +20,7 @@
 #include "skin/file_dialog.h"
 #include "skin/skin.h"
 #include "skin/skin_scroll_bar.h"
+#include "widgets/skin_accessible.h"
 #include "widgets/widgets.h"
 
 namespace z310 {
@@ -323,7 +324,10 @@ void TFormSetup::PlaceLists() {
     font.setPointSize(kListFontSize);
     auto set = [&](TSkinnedList* list, const QRect& r, const QString& element) {
         if (r.isEmpty()) return;
+        if (const TSkinButton* b = skin.FindButton(element))
+            list->setAccessibleName(SkinElementName(skin, *b));
         skin.SetEnabled(element, false);
+        list->SetFocusColour(skin.FocusMarkColour());
         SkinListBoxScrollBars(list);
         list->setFont(font);
         list->setGeometry(r.translated(image_->pos()));

@@ -11,6 +11,7 @@
 #include <future>
 #include <tuple>
 
+#include "skin/skin_accessible.h"
 #include "skin/skin_file.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_picture.h"
@@ -385,6 +386,7 @@ void TSkin::SetChecked(TSkinButton* b, bool checked) {
     if (!b || b->checked == checked) return;
     b->checked = checked;
     Redraw(b);
+    NotifySkinChange(*this, *b, SkinChange::Value);
     if (b->group < 0) return;
     for (const auto& other : buttons_) {
         if (other.get() == b || other->group != b->group || !other->checked) continue;
@@ -486,6 +488,7 @@ void TSkin::SetSpinValue(const QString& name, int value, const QString& text) {
     if (!b || b->kind != kKindSpin) return;
     b->SetSpinValue(value, text);
     Redraw(b);
+    NotifySkinChange(*this, *b, SkinChange::Value);
 }
 
 void TSkin::MakeSlider(const QString& name, int minimum, int maximum, int position, bool reversed,
@@ -503,6 +506,7 @@ void TSkin::SetSliderPosition(const QString& name, int position) {
     if (!b || b->kind != kKindSlider) return;
     b->SetSliderPosition(position);
     Redraw(b);
+    NotifySkinChange(*this, *b, SkinChange::Value);
 }
 
 void TSkin::MakePercentBar(const QString& name, int minimum, int maximum, int value, int threshold,
@@ -525,7 +529,9 @@ void TSkin::SetPercentRange(const QString& name, int minimum, int maximum, int v
 void TSkin::SetPercentValue(const QString& name, int value) {
     TSkinButton* b = FindButton(name);
     if (!b || b->kind != kKindPercent) return;
-    if (b->SetPercentValue(value, false)) Redraw(b);
+    if (!b->SetPercentValue(value, false)) return;
+    Redraw(b);
+    NotifySkinChange(*this, *b, SkinChange::Value);
 }
 
 void TSkin::MakePictureBox(const QString& name, const QString& sourceName) {
@@ -886,7 +892,10 @@ void TSkin::BringToFront() {
 }
 
 bool TSkin::TakesFocus(const TSkinButton& b) const {
-    if (!b.visible || !b.EffectivelyEnabled()) return false;
+    return b.visible && b.EffectivelyEnabled() && ReactsToMouse(b);
+}
+
+bool TSkin::ReactsToMouse(const TSkinButton& b) const {
     const SkinRect& r = b.body.rect;
     if (r.right <= r.left || r.bottom <= r.top) return false;
     // An area with no pixel to hit (child skins lie over it) is no element to go to.
@@ -935,6 +944,7 @@ void TSkin::SetFocusedElement(TSkinButton* b) {
     if (focused_ == b) return;
     focused_ = b;
     if (image_) image_->update();
+    if (b) NotifySkinChange(*this, *b, SkinChange::Focus);
 }
 
 void TSkin::FireEvent(const QString& name) {

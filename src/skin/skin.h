@@ -137,6 +137,8 @@ public:
     // Keyboard focus. An element takes it when it reacts to the mouse: visible, enabled and
     // drawn differently when hovered or pressed, or a check box, number box or slider.
     bool TakesFocus(const TSkinButton& b) const;
+    // The same whether or not it is visible and enabled now: what is a control, not a label.
+    bool ReactsToMouse(const TSkinButton& b) const;
     // The elements Tab stops at, in element order; a radio group is one stop, its checked
     // element (else its first).
     std::vector<TSkinButton*> FocusStops() const;
@@ -145,6 +147,9 @@ public:
     void SetFocusedElement(TSkinButton* b);
     // The colour of the focus mark (0x00BBGGRR).
     uint32_t FocusColour() const { return focusColour_; }
+    QColor FocusMarkColour() const {
+        return QColor(focusColour_ & 0xFF, (focusColour_ >> 8) & 0xFF, (focusColour_ >> 16) & 0xFF);
+    }
     // What a click on the element does, from the keyboard; false when a callback destroyed
     // the skin.
     bool PressElement(TSkinButton* b);

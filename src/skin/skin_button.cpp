@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "skin/skin.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_text.h"
 
@@ -224,6 +225,7 @@ bool TSkinButton::LayoutCaption(TSkin& skin, const QString& text) {
     if (text == caption) return false;
     caption = text;
     if (name == kTitleElement) skin.ShowTitle(caption);
+    NotifySkinChange(skin, *this, SkinChange::Caption);
     DrawButton(skin);
     skin.Flush(false);
     return true;

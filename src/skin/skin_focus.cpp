@@ -131,6 +131,44 @@ bool IsStepKey(int key) {
 
 }  // namespace
 
+bool SetSkinValue(TSkin& skin, TSkinButton& b, int value) {
+    if (b.kind == kKindSlider) {
+        value = std::clamp(value, b.sliderMin, std::max(b.sliderMin, b.sliderMax));
+        if (value == b.sliderPosition) return true;
+        skin.SetSliderPosition(b.name, value);
+    } else if (b.kind == kKindSpin) {
+        value = std::clamp(value, b.spinMin, std::max(b.spinMin, b.spinMax));
+        if (value == b.spinValue) return true;
+        skin.SetSpinValue(b.name, value, QString());
+    } else {
+        return false;
+    }
+    skin.FireEvent(b.name);
+    return true;
+}
+
+bool StepSkinValue(TSkin& skin, TSkinButton& b, int key) {
+    if (b.kind == kKindSlider)
+        return SetSkinValue(
+            skin, b, SteppedValue(key, b.sliderPosition, b.sliderMin, b.sliderMax, !b.vertical));
+    if (b.kind == kKindSpin)
+        return SetSkinValue(skin, b, SteppedValue(key, b.spinValue, b.spinMin, b.spinMax, true));
+    return false;
+}
+
+std::vector<std::vector<TSkinButton*>> ReadingRows(std::vector<TSkinButton*> elements) {
+    const auto rectOf = [](const TSkinButton* b) { return b->body.rect.ToQRect(); };
+    SortReadingOrder(elements, rectOf);
+    std::vector<std::vector<TSkinButton*>> rows;
+    for (TSkinButton* b : elements) {
+        if (rows.empty() || rectOf(b).top() >= rectOf(rows.back().front()).top() +
+                                                   rectOf(rows.back().front()).height() / 2)
+            rows.emplace_back();
+        rows.back().push_back(b);
+    }
+    return rows;
+}
+
 bool PressFirstOf(TSkin* skin, const QStringList& names) {
     for (const QString& name : names) {
         TSkinButton* b = skin ? skin->FindButton(name) : nullptr;
@@ -175,23 +213,8 @@ bool HandleSkinKey(TSkin& skin, QKeyEvent* event) {
         key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    if (b->kind == kKindSlider && IsStepKey(key)) {
-        const int value =
-            SteppedValue(key, b->sliderPosition, b->sliderMin, b->sliderMax, !b->vertical);
-        if (value != b->sliderPosition) {
-            skin.SetSliderPosition(b->name, value);
-            skin.FireEvent(b->name);
-        }
-        return true;
-    }
-    if (b->kind == kKindSpin && IsStepKey(key)) {
-        const int value = SteppedValue(key, b->spinValue, b->spinMin, b->spinMax, true);
-        if (value != b->spinValue) {
-            skin.SetSpinValue(b->name, value, QString());
-            skin.FireEvent(b->name);
-        }
-        return true;
-    }
+    if ((b->kind == kKindSlider || b->kind == kKindSpin) && IsStepKey(key))
+        return StepSkinValue(skin, *b, key);
     if (b->kind == kKindCheck && b->group >= 0) {
         if (key == Qt::Key_Right || key == Qt::Key_Down) return MoveInGroup(skin, *b, 1);
         if (key == Qt::Key_Left || key == Qt::Key_Up) return MoveInGroup(skin, *b, -1);

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "skin/skin.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_button.h"
 #include "skin/skin_focus.h"
 
@@ -78,8 +79,7 @@ void TSkinImage::paintEvent(QPaintEvent* event) {
     // The focus mark: two pixels in the skin's own colour just inside the element.
     if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr;
         b && hasFocus() && skin_->TakesFocus(*b)) {
-        const uint32_t c = skin_->FocusColour();
-        p.setPen(QPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 2));
+        p.setPen(QPen(skin_->FocusMarkColour(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(b->body.rect.ToQRect()).adjusted(1, 1, -1, -1));
     }
@@ -117,6 +117,14 @@ void TSkinImage::keyPressEvent(QKeyEvent* event) {
 void TSkinImage::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update();
+    // Qt tells of the image's own focus after this handler; the element's comes after it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const TSkinButton* b = skin_ ? skin_->FocusedElement() : nullptr)
+                NotifySkinChange(*skin_, *b, SkinChange::Focus);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSkinImage::focusOutEvent(QFocusEvent* event) {

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "skin/skin.h"
+#include "skin/skin_accessible.h"
 #include "skin/skin_hint.h"
 #include "skin/skin_picture.h"
 #include "skin/skin_types.h"
@@ -109,6 +110,8 @@ bool TSkin::Click(TSkinButton* b, bool down, bool active) {
     if (!b->EffectivelyEnabled()) return true;
     const bool event = b->ClickEffect(*this, down, active);
     Redraw(b);
+    if (event && (b->kind == kKindSlider || b->kind == kKindSpin))
+        NotifySkinChange(*this, *b, SkinChange::Value);
     if (!event || !onEvent_) return true;
     if (!active || !down) suppressPress_ = !down;
     if (b->once) {

@@ -15,6 +15,7 @@
 
 #include "skin/skin.h"
 #include "skin/skin_text.h"
+#include "widgets/skin_accessible.h"
 
 namespace z310 {
 
@@ -153,6 +154,9 @@ private:
 
 ControlFactory::ControlFactory(QWidget* mainWindow)
     : mainWindow_(mainWindow), keyFilter_(std::make_unique<KeyFilter>(*this)) {
+    // Every skinned window is built with the factory: its elements are accessible from the
+    // first one on.
+    InstallSkinAccessibility();
     // Callbacks may create controls; entries must not move while one runs.
     menus_.reserve(kMaxEntries);
     textEdits_.reserve(kMaxEntries);
@@ -368,6 +372,7 @@ bool ControlFactory::PlaceOnElement(TSkin* skin, const QString& element, QWidget
         control->hide();
         return false;
     }
+    control->setAccessibleName(SkinElementName(*skin, *b));
     SkinRect rect = b->textRect;
     if (const QWidget* image = skin->Image()) {
         QPoint at = image->pos();

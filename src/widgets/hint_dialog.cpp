@@ -11,6 +11,7 @@
 #include "skin/skin.h"
 #include "skin/skin_focus.h"
 #include "widgets/control_factory.h"
+#include "widgets/skin_accessible.h"
 
 namespace z310 {
 
@@ -71,6 +72,7 @@ TFormHint::TFormHint(QWidget* placement)
       placement_(placement),
       skinFolder_(z310::SkinFolder()),
       image_(new TSkinImage(this)) {
+    InstallSkinAccessibility();
     image_->move(0, 0);
     HideOverlayControls(this);
 }
@@ -119,6 +121,9 @@ void TFormHint::ConfigureElements(const QString& message, const QString& title,
         skin_->SetCaptionFont(QString::fromLatin1(l.name), texts[i], l.align, l.size, kWhite,
                               l.bold ? kFontBold : 0, false, l.wrap);
     }
+    // Opening the question reads it: the dialog is named by its title and described by it.
+    setAccessibleDescription(secondLine.isEmpty() ? message
+                                                  : message + QLatin1Char('\n') + secondLine);
     for (const ButtonSetup& b : kButtons)
         skin_->SetCaptionColors4(QString::fromLatin1(b.name), LanguageText(b.text), kAlignCentre,
                                  kButtonSize, kFontBold, kButtonNormal, kButtonOver, kButtonDown,

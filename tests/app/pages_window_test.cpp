@@ -9,6 +9,11 @@
 
 #include "base/checksum.h"
 #include "base/utf16le.h"
+#include "lang/language.h"
+#include "macro/macro_format.h"
+#include "macro/macro_store.h"
+#include "model/backlight.h"
+#include "model/key_caption.h"
 #include "model/key_catalogue.h"
 #include "model/key_names.h"
 #include "model/profile_record.h"
@@ -77,6 +82,26 @@ protected:
     static int MapEntryOf(const char* key) {
         const int position = sim::KeyboardFirmware::KeyPositions()[size_t(KeyNameIndex(key))] - 1;
         return ColourMapEntry(position);
+    }
+
+    // Keyboard only: the pointer stays in a corner, away from every window and menu.
+    static void Keys(std::initializer_list<const char*> keys) {
+        test::Output("xdotool", {"mousemove", "0", "0"});
+        for (const char* k : keys) {
+            test::Output("xdotool", {"key", k});
+            QThread::msleep(200);
+        }
+    }
+    static void Tabs(int count) {
+        for (int i = 0; i < count; ++i) Keys({"Tab"});
+    }
+    // From the main window: the assignment page, the focus on key 2's button, its menu open.
+    static void OpenKey2Menu() {
+        Keys({"ctrl+3"});
+        // Title bar (5), profile (2), page tabs, lighting sync, key 1, key 6, game mode.
+        Tabs(13);
+        Keys({"space"});
+        QThread::msleep(300);
     }
 
     SkinLayout performance_{"Z310/skin_performance.ini"};
@@ -204,6 +229,98 @@ TEST_F(PagesWindowTest, KeyActionsTypeIntoTheFocusedWindowAndLaunch) {
     EXPECT_TRUE(test::WaitFor([&] { return QFile::exists(marker); }, 5000));
     target.kill();
     target.waitForFinished(5000);
+}
+
+TEST_F(PagesWindowTest, FromTheKeyboardAnEffectIsChosenAndSaved) {
+    Start({"Simulate"});
+    ProfileRecord expected = ProfileFile(1);
+    // The menu lists the effects in their table's order: two steps down is the second.
+    ASSERT_TRUE(ChooseEffect(expected, kBacklightEffects[1].code));
+    Keys({"ctrl+2"});
+    Tabs(11);  // title bar, profile, page tabs, lighting sync, effect mode, effect button
+    Keys({"space", "Down", "Down", "Return"});
+    ASSERT_TRUE(WaitForQuietTrace());
+    const int lines = TraceLines();
+    Keys({"ctrl+s"});
+    ASSERT_TRUE(WaitForQuietTrace());
+    EXPECT_EQ(CommandsSince(lines).mid(0, 2), QStringList({"01", "02"}));
+    const auto settings = expected.settingsBlock.begin();
+    const ProfileRecord saved = ProfileFile(1);
+    EXPECT_TRUE(
+        std::equal(settings, settings + settings_block::kBytes, saved.settingsBlock.begin()));
+    const auto stored = [&](const QByteArray& m) {
+        return std::equal(settings, settings + settings_block::kBytes,
+                          reinterpret_cast<const uint8_t*>(m.constData()) + kSettingsAddress);
+    };
+    EXPECT_TRUE(stored(MemoryWhen(stored)));
+}
+
+TEST_F(PagesWindowTest, FromTheKeyboardKey2TakesAFunctionAndButtonOffAgain) {
+    SetActiveTable(kLanguageEnglish);
+    Start({"Simulate"});
+    ASSERT_TRUE(WaitForQuietTrace());
+    const QByteArray profile = test::ReadAll(Config() + "Default1.Z310");
+    const KeyBlockImage off = ProfileFile(1).keyBlockImages[1];
+    ASSERT_EQ(KeyCaption(ProfileFile(1), 1), "Button off");
+    // Key 2's block in the keyboard's memory.
+    const auto key2 = [](const QByteArray& m) {
+        KeyBlockImage block{};
+        if (m.size() >= kKeyBlocksAddress + 2 * KeyBlockImage::kSize)
+            std::memcpy(&block, m.constData() + kKeyBlocksAddress + KeyBlockImage::kSize,
+                        KeyBlockImage::kSize);
+        return block;
+    };
+
+    OpenKey2Menu();
+    Keys({"Down", "Down", "Down", "Down", "Right", "Return"});  // Multimedia, its first item
+    Keys({"ctrl+s"});
+    ASSERT_TRUE(WaitForQuietTrace());
+    EXPECT_NE(KeyCaption(ProfileFile(1), 1), "Button off");
+    EXPECT_NE(key2(MemoryWhen([&](const QByteArray& m) { return key2(m) != off; })), off);
+
+    // Saving kept the focus on key 2: its menu again, the last item.
+    Keys({"space"});
+    QThread::msleep(300);
+    Keys({"Up", "Return"});
+    const int lines = TraceLines();
+    Keys({"ctrl+s"});
+    ASSERT_TRUE(WaitForQuietTrace());
+    EXPECT_TRUE(CommandsSince(lines).contains("04"));
+    EXPECT_EQ(KeyCaption(ProfileFile(1), 1), "Button off");
+    EXPECT_EQ(test::ReadAll(Config() + "Default1.Z310"), profile);
+    EXPECT_EQ(key2(MemoryWhen([&](const QByteArray& m) { return key2(m) == off; })), off);
+}
+
+TEST_F(PagesWindowTest, FromTheKeyboardAMacroIsNamedRecordedWithTheStopKeyAndSaved) {
+    Start({"Simulate"});
+    const QString main = MainWindow();
+    OpenKey2Menu();
+    Keys({"Down", "Return"});  // the macro manager
+    ASSERT_FALSE(OtherWindow(main).isEmpty());
+    Tabs(2);  // the key list, New
+    Keys({"space"});
+    test::Output("xdotool", {"type", "--delay", "80", "kbd"});
+    Keys({"Return", "Pause", "a", "b", "Pause", "Return"});
+    ASSERT_TRUE(test::WaitFor([&] { return Windows().size() == 1; }, 5000));
+
+    MacroStoreImage store;
+    const QByteArray file = test::ReadAll(Config() + "macro.kuv");
+    ASSERT_TRUE(ParseMacroStore(
+        std::span(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())), store));
+    ASSERT_EQ(store.Count(), 1);
+    const MacroRecord& macro = store.records[0];
+    EXPECT_EQ(MacroName(macro), "kbd");
+    // Two keys pressed and released; the stop key is not among them.
+    std::vector<uint16_t> keys;
+    for (int i = 0; i < macro.block.EventCount(); ++i)
+        if (ActionOf(macro.block.Event(i)) != MacroAction::Delay)
+            keys.push_back(macro.block.Event(i));
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[1], keys[0] | kEventRelease);
+    EXPECT_EQ(keys[3], keys[2] | kEventRelease);
+    EXPECT_NE(keys[0], keys[2]);
+    EXPECT_EQ(ActionOf(keys[0]), MacroAction::Press);
+    EXPECT_EQ(ActionOf(keys[2]), MacroAction::Press);
 }
 
 }  // namespace
