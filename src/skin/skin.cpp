@@ -1021,6 +1021,10 @@ void TSkin::UpdateWindowShape() {
         shape -= keyRegion_.Of(image_->Picture(), transparentColour_).translated(at);
     }
     if (appliedShape_ && *appliedShape_ == shape) return;
+    // Wayland cuts only the input to a window's shape and shows every pixel, so there the
+    // window has alpha and its picture is drawn inside the shape alone (TSkinImage).
+    if (owner_->isWindow() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        owner_->setAttribute(Qt::WA_TranslucentBackground);
     owner_->setMask(shape);
     appliedShape_ = shape;
 }

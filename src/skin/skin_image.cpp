@@ -73,6 +73,9 @@ void TSkinImage::paintEvent(QPaintEvent* event) {
     const int scale = PictureScale(picture);
     // At a fractional ratio the 2x picture is drawn smoothly smaller, never 1x pixels larger.
     if (scale > devicePixelRatio()) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QWidget* top = window();
+    if (top->testAttribute(Qt::WA_TranslucentBackground) && !top->mask().isEmpty())
+        p.setClipRegion(top->mask().translated(-mapTo(top, QPoint(0, 0))));
     const QRect r = event->rect();
     p.drawImage(QRectF(r), picture,
                 QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -45,11 +46,15 @@ protected:
     }
     // A headless weston on a socket in the runtime folder of this test alone, so that
     // parallel runs never meet; with XWayland it takes the first free X display itself.
-    void StartCompositor(bool xwayland) {
+    // With screenshots it draws its screen (pixman) and lets weston-screenshooter read it.
+    void StartCompositor(bool xwayland, bool screenshots = false) {
         socket_ = QString("z310-test-wayland-%1").arg(QCoreApplication::applicationPid());
         QStringList args{"--backend=headless-backend.so", "--socket=" + socket_, "--no-config",
                          "--idle-time=0", "--log=" + Log()};
         if (xwayland) args << "--xwayland";
+        if (screenshots)
+            args << "--use-pixman"
+                 << "--debug";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) env.remove(name);
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
@@ -135,6 +140,18 @@ protected:
         search.waitForFinished(5000);
         return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
+    // The compositor's screen as weston-screenshooter writes it.
+    QImage Screen() const {
+        QTemporaryDir shots;
+        QProcess shooter;
+        QProcessEnvironment env = ProgramEnvironment();
+        shooter.setProcessEnvironment(env);
+        shooter.setWorkingDirectory(shots.path());
+        shooter.start("weston-screenshooter", QStringList{});
+        if (!shooter.waitForFinished(10000)) return QImage();
+        const QStringList files = QDir(shots.path()).entryList({"*.png"});
+        return files.isEmpty() ? QImage() : QImage(shots.path() + '/' + files.first());
+    }
     QString Log() const { return folder_.path() + "/weston.log"; }
     QString Trace() const { return folder_.path() + "/trace.txt"; }
 
@@ -183,6 +200,34 @@ TEST_F(WaylandSessionTest, WithXWaylandUsesX11) {
     Destroy();
     ExpectEndedCleanly();
     EXPECT_FALSE(Errors().contains(kNotice)) << Errors().toStdString();
+}
+
+// Wayland cuts only a window's input to its shape: the corners the shape cuts show what
+// lies below, never the key colour of the pictures.
+TEST_F(WaylandSessionTest, TheWindowsCutCornersShowWhatLiesBelow) {
+    if (QStandardPaths::findExecutable("weston-screenshooter").isEmpty())
+        GTEST_SKIP() << "no weston-screenshooter (package weston)";
+    StartCompositor(false, true);
+    StartProgram();
+    const auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+        return n;
+    };
+    QImage screen;
+    // The panels' colour covers most of the main window once it is drawn.
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            screen = Screen();
+            return count(screen, qRgb(0x17, 0x1A, 0x1F)) > 100000;
+        },
+        15000))
+        << "the main window is not on the screen";
+    EXPECT_EQ(count(screen, qRgb(255, 0, 254)), 0);
+    Destroy();
+    ExpectEndedCleanly();
 }
 
 // The autostart entry runs before the panel: the tray icon appears once its host does, and
