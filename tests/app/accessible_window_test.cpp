@@ -21,14 +21,11 @@ struct Node {
 };
 
 // The parameter says whether openbox manages the windows.
-class AccessibleWindowTest : public test::WindowTest, public ::testing::WithParamInterface<bool> {
+class AccessibleWindowTest : public test::WindowManagersTest {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
-        if (GetParam()) {
-            wm_ = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(wm_->Ready());
-        }
+        test::WindowManagersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(StartSession());
         ASSERT_TRUE(FindAccessibilityBus()) << "at-spi2-core's bus launcher did not answer";
         // The program asks the session for its accessibility bus.
@@ -37,11 +34,10 @@ protected:
         Start({"Simulate"});
     }
     void TearDown() override {
-        test::WindowTest::TearDown();
+        test::WindowManagersTest::TearDown();
         // The bus launcher and its bus end with the session.
         session_.terminate();
         session_.waitForFinished(5000);
-        wm_.reset();
     }
 
     // A D-Bus session of this test. Its services do not see the X server: the accessibility
@@ -131,7 +127,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<test::WindowManager> wm_;
     QProcess session_;
     QString sessionAddress_;
     QString accessibilityAddress_;
@@ -212,8 +207,7 @@ TEST_P(AccessibleWindowTest, ASlidersValueChangesAreTold) {
     EXPECT_EQ(Probe({"keys", "value", "Left", "Right"}), QStringList({"Brightness", "Brightness"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, AccessibleWindowTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+Z310_BARE_AND_OPENBOX(AccessibleWindowTest);
 
 }  // namespace
 }  // namespace z310

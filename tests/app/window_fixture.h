@@ -219,4 +219,27 @@ protected:
     SkinLayout main_{"skin_main.ini"};
 };
 
+// A window test that runs both on the bare server and under openbox: the parameter says
+// which. The window manager comes up before the subclass's SetUp goes on.
+class WindowManagersTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
+        if (GetParam()) {
+            wm_ = std::make_unique<WindowManager>();
+            ASSERT_TRUE(wm_->Ready());
+        }
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        wm_.reset();
+    }
+
+    std::unique_ptr<WindowManager> wm_;
+};
+
+#define Z310_BARE_AND_OPENBOX(suite)                                   \
+    INSTANTIATE_TEST_SUITE_P(WindowManagers, suite, ::testing::Bool(), \
+                             [](const auto& info) { return info.param ? "openbox" : "bare"; })
+
 }  // namespace z310::test

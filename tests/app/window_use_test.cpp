@@ -17,25 +17,17 @@ using test::SkinLayout;
 
 constexpr QRgb kTransparentKey = qRgb(255, 0, 254);
 
-// The parameter says whether openbox manages the windows.
-class WindowUseTest : public test::WindowTest, public ::testing::WithParamInterface<bool> {
+class WindowUseTest : public test::WindowManagersTest {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X server";
-        if (GetParam()) {
-            wm_ = std::make_unique<test::WindowManager>();
-            ASSERT_TRUE(wm_->Ready());
-        }
+        test::WindowManagersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         below_ = test::Screen();
     }
     // Starts the program; with older firmware than it carries, an update is pending.
     void Begin(bool updatePending = false) {
         if (updatePending) extraEnvironment_.insert("Z310_SIM_VERSION", "5");
         Start({"Simulate"});
-    }
-    void TearDown() override {
-        test::WindowTest::TearDown();
-        wm_.reset();
     }
     QPoint PageAt() const { return main_.Rect("Page Pos").topLeft(); }
     // The page area shows the page's picture, and a click on one of its elements is seen.
@@ -63,7 +55,6 @@ protected:
         return OtherWindow(window);
     }
 
-    std::unique_ptr<test::WindowManager> wm_;
     QImage below_;
     SkinLayout backlight_{"Z310/skin_backlight.ini"};
     SkinLayout profiles_{"skin_profile_manager.ini"};
@@ -271,8 +262,7 @@ TEST_P(WindowUseTest, TheMainWindowAndItsQuestionWorkFromTheKeyboard) {
     EXPECT_EQ(CommandsSince(lines), QStringList({"01", "02", "07", "01"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, WindowUseTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "openbox" : "bare"; });
+Z310_BARE_AND_OPENBOX(WindowUseTest);
 
 }  // namespace
 }  // namespace z310
