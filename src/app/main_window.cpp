@@ -89,6 +89,12 @@ TForm1::TForm1()
 TForm1::~TForm1() {
     // Nothing may point at what goes with the window, however far start-up came.
     DetachWindows();
+    // A start-up that failed half-way leaves the keyboard connection, which must go before
+    // the program's statics it uses.
+    if (!destroyed_) {
+        Registry().DestroyDevices();
+        StopTransport();
+    }
 }
 
 bool TForm1::Construct(InstanceChannel& channel, const QStringList& arguments) {

@@ -94,6 +94,17 @@ TEST_F(ProcessTest, DestroyKillsAnInstanceThatHangs) {
     EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
 }
 
+// A start-up that fails half-way (no skin files) says so and ends in order, not in a crash
+// of the keyboard connection it had begun.
+TEST_F(ProcessTest, WithoutItsSkinsItSaysSoAndEnds) {
+    ASSERT_TRUE(QFile::remove(folder_.path() + "/skins"));  // the link to the built set
+    QProcess* p = Start({"Simulate"}, QProcess::MergedChannels);
+    ASSERT_TRUE(Ends(p, 15000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(p->readAll().contains("Application Init Fail!!"));
+}
+
 TEST_F(ProcessTest, DestroyWithNoneRunningStartsNothingAndDeletesNothing) {
     QDir().mkpath(Config());
     QFile ini(Config() + "config_main.ini");
