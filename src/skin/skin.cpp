@@ -741,9 +741,9 @@ std::unique_ptr<TSkin::Pictures> TSkin::ReadPictures(const PictureFiles& files, 
     // by row as the plain picture is, a missing one made from the plain picture.
     auto layer = [&](const QString& path) {
         if (path.isEmpty()) return SkinLayer();
-        if (scale == 1 || HasTwin(path, scale))
-            return SkinLayer(SkinPictureRows(TwinPath(path, scale)), files.maxWidth,
-                             files.maxHeight, &normal);
+        const QString file = scale == 1 ? path : TwinFile(path, scale);
+        if (!file.isEmpty())
+            return SkinLayer(SkinPictureRows(file), files.maxWidth, files.maxHeight, &normal);
         return SkinLayer(read(path), &normal);
     };
     pictures->over = layer(files.over);

@@ -75,21 +75,59 @@ QSize LogicalSize(const QImage& picture) {
     return {picture.width() / s, picture.height() / s};
 }
 
-QString TwinPath(const QString& path, int scale) {
-    if (scale <= 1 || path.isEmpty()) return path;
+namespace {
+
+// The twin's name at a scale with the extension given ("" keeps the plain picture's).
+QString TwinName(const QString& path, int scale, QLatin1String extension) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash =
         std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const qsizetype at = dot > slash ? dot : path.size();
-    return path.left(at) + QStringLiteral("@%1x").arg(scale) + path.mid(at);
+    return path.left(at) + QStringLiteral("@%1x").arg(scale) +
+           (extension.isEmpty() ? path.mid(at) : QString(extension));
+}
+
+QByteArray PictureFormat(const QString& path) {
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
+        return QByteArrayLiteral("jpeg");
+    if (lower.endsWith(QLatin1String(".png"))) return QByteArrayLiteral("png");
+    return QByteArrayLiteral("bmp");
+}
+
+// A reader of the format the name says, never another one the contents suggest.
+void Prepare(QImageReader& reader) {
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+}
+
+QSize StoredSize(const QString& path) {
+    QImageReader reader(path, PictureFormat(path));
+    Prepare(reader);
+    return reader.size();
+}
+
+}  // namespace
+
+QString TwinPath(const QString& path, int scale) {
+    if (scale <= 1 || path.isEmpty()) return path;
+    return TwinName(path, scale, QLatin1String());
+}
+
+QString TwinFile(const QString& path, int scale) {
+    if (scale <= 1 || path.isEmpty()) return QString();
+    QString twin = TwinPath(path, scale);
+    if (!QFileInfo(twin).isFile()) {
+        twin = TwinName(path, scale, QLatin1String(".png"));
+        if (!QFileInfo(twin).isFile()) return QString();
+    }
+    const QSize plain = StoredSize(path);
+    return plain.isValid() && !plain.isEmpty() && StoredSize(twin) == plain * scale ? twin
+                                                                                    : QString();
 }
 
 bool HasTwin(const QString& path, int scale) {
-    if (scale <= 1 || path.isEmpty()) return false;
-    const QString twin = TwinPath(path, scale);
-    if (!QFileInfo(twin).isFile()) return false;
-    const QSize plain = QImageReader(path).size();
-    return plain.isValid() && !plain.isEmpty() && QImageReader(twin).size() == plain * scale;
+    return !TwinFile(path, scale).isEmpty();
 }
 
 std::optional<PlainBitmap> PlainBitmap::Of(const uchar* data, qint64 size) {
@@ -147,16 +185,10 @@ QImage ReadPlainBitmap(const uchar* data, qint64 size) {
 
 namespace {
 
-bool IsJpegPath(const QString& path) {
-    const QString lower = path.toLower();
-    return lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
-}
-
-QImage DecodeSkinPicture(const QString& path, bool jpeg) {
-    QImageReader reader(path, jpeg ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("bmp"));
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false);
-    if (jpeg) reader.setQuality(0);  // the fast decoding path is good enough for skins
+QImage DecodeSkinPicture(const QString& path, const QByteArray& format) {
+    QImageReader reader(path, format);
+    Prepare(reader);
+    if (format == "jpeg") reader.setQuality(0);  // the fast decoding path is good enough for skins
     return ToCanvasFormat(reader.read());
 }
 
@@ -164,8 +196,8 @@ QImage DecodeSkinPicture(const QString& path, bool jpeg) {
 
 SkinPictureRows::SkinPictureRows(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-    const bool jpeg = IsJpegPath(path);
-    if (!jpeg) {
+    const QByteArray format = PictureFormat(path);
+    if (format == "bmp") {
         // Skins are mostly plain 24-bit bitmaps: converted straight from the mapped file,
         // several times faster than the general decoder, which takes every other kind.
         file_.setFileName(path);
@@ -176,7 +208,7 @@ SkinPictureRows::SkinPictureRows(const QString& path) {
         if (plain_) return;
         file_.close();
     }
-    decoded_ = DecodeSkinPicture(path, jpeg);
+    decoded_ = DecodeSkinPicture(path, format);
 }
 
 int SkinPictureRows::Width() const {
@@ -204,7 +236,8 @@ QImage LoadSkinPicture(const QString& path) {
 
 QImage LoadSkinPictureAt(const QString& path, int scale) {
     if (scale <= 1) return LoadSkinPicture(path);
-    QImage picture = HasTwin(path, scale) ? LoadSkinPicture(TwinPath(path, scale)) : QImage();
+    const QString twin = TwinFile(path, scale);
+    QImage picture = twin.isEmpty() ? QImage() : LoadSkinPicture(twin);
     if (picture.isNull()) {
         picture = LoadSkinPicture(path);
         if (picture.isNull()) return picture;

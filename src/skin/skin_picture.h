@@ -25,15 +25,20 @@ namespace z310 {
 int PictureScale(const QImage& picture);
 // Its size in logical pixels.
 QSize LogicalSize(const QImage& picture);
-// The twin of a picture file at a scale: "name@2x.bmp" beside "name.bmp"; path itself at 1.
+// The twin's name at a scale: "name@2x.bmp" beside "name.bmp"; path itself at 1.
 QString TwinPath(const QString& path, int scale);
-// True when the twin at scale is a picture of exactly scale times the size of path's.
+// The file that holds the twin at scale, the one every reader of twins takes: TwinPath's,
+// or where that file is missing, the same name with ".png"; empty when there is none or it
+// is not a picture of exactly scale times the size of path's (and always at scale 1).
+QString TwinFile(const QString& path, int scale);
+// True when TwinFile finds one.
 bool HasTwin(const QString& path, int scale);
 
-// ".jpg"/".jpeg" (any case) through the JPEG decoder, anything else as a Windows bitmap.
+// ".jpg"/".jpeg" (any case) through the JPEG decoder, ".png" through the PNG decoder (both
+// decoded whole), anything else as a Windows bitmap.
 // A null image when the file is missing, unreadable or has no pixels.
 QImage LoadSkinPicture(const QString& path);
-// The picture held at a scale: its twin where HasTwin, else the plain picture with each of
+// The picture held at a scale: its TwinFile where there is one, else the plain picture with each of
 // its pixels made a scale x scale block. Null when the plain picture is.
 QImage LoadSkinPictureAt(const QString& path, int scale);
 

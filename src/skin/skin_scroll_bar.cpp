@@ -112,8 +112,9 @@ std::shared_ptr<const QImage> LoadScrollBarPicture(int scale) {
     const QFileInfo file(g_picturePath);
     if (!file.isFile() || file.suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
         return nullptr;
-    if (twin && !HasTwin(g_picturePath, 2)) return nullptr;
-    QImage picture(twin ? TwinPath(g_picturePath, 2) : g_picturePath);
+    const QString path = twin ? TwinFile(g_picturePath, 2) : g_picturePath;
+    if (path.isEmpty()) return nullptr;
+    QImage picture = LoadSkinPicture(path);
     if (picture.isNull() || picture.width() < kScrollSpriteWidth ||
         picture.height() < kScrollSpriteHeight)
         return nullptr;

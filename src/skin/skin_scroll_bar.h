@@ -66,7 +66,7 @@ inline constexpr int kScrollRepeatMs = 50;
 // The sprite picture for all bars; call before skinning any list.
 void SetScrollBarPicture(const QString& path);
 // The loaded sprite, null when the path is no ".bmp" file of at least 144 x 54 pixels. At a
-// scale of 2 its "@2x" twin, held at that device pixel ratio; null without one.
+// scale of 2 its twin (TwinFile), held at that device pixel ratio; null without one.
 std::shared_ptr<const QImage> LoadScrollBarPicture(int scale = 1);
 
 // A scroll bar drawn from the sprite picture, with the hot and pressed states of its parts,

@@ -119,7 +119,10 @@ protected:
         const QString path = test::BuiltProgramFolder() + "skins/" + file;
         const QImage plain = LoadSkinPicture(path);
         if (Ratio() == 1.0) return plain;
-        const QImage twin = LoadSkinPicture(TwinPath(path, 2));
+        // The drawn set's twins are PNG files, which the program decodes as it reads them.
+        const QString twinFile = TwinFile(path, 2);
+        EXPECT_TRUE(twinFile.endsWith("@2x.png")) << file.toStdString();
+        const QImage twin = LoadSkinPicture(twinFile);
         return Ratio() == 2.0 ? twin
                               : twin.scaled(Device(plain.size()), Qt::IgnoreAspectRatio,
                                             Qt::SmoothTransformation);

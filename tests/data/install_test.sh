@@ -206,12 +206,16 @@ left_in_root() {
 
 # With one, the rule is reloaded and applied to the plugged-in keyboard. Installing again
 # draws the set afresh: a skin file of someone's own stays, one an earlier draw made and
-# this one does not goes.
+# this one does not goes: an old file, and a bitmap twin as earlier versions drew them, which
+# would be read before the PNG twin drawn now.
 skins=$dpkg_root/usr/lib/z310/skins
 mkdir "$skins/Mine"
 echo "[SCREEN]" >"$skins/Mine/skin_mine.ini"
 echo old >"$skins/skin_old.bmp"
 echo ./skin_old.bmp >>"$dpkg_root/usr/lib/z310/.skins.list"
+[[ -f $skins/skin_main_normal@2x.png ]] || fail "the postinst drew no PNG twins"
+cp "$skins/skin_main_normal.bmp" "$skins/skin_main_normal@2x.bmp"
+echo ./skin_main_normal@2x.bmp >>"$dpkg_root/usr/lib/z310/.skins.list"
 touch "$work/udev-up"
 run_dpkg --install "$deb"
 if ! grep -qx 'control --reload-rules' "$work/udevadm.log" ||
@@ -220,6 +224,7 @@ if ! grep -qx 'control --reload-rules' "$work/udevadm.log" ||
 fi
 [[ -f $skins/Mine/skin_mine.ini ]] || fail "installing again removed a skin file of the user's"
 [[ ! -e $skins/skin_old.bmp ]] || fail "installing again left a file only the earlier draw made"
+[[ ! -e $skins/skin_main_normal@2x.bmp ]] || fail "installing again left an earlier bitmap twin"
 diff -r -x Mine "$build/bin/skins" "$skins" >/dev/null ||
   fail "the skin set drawn again differs from the build's"
 

@@ -5,8 +5,11 @@
 // QT_SCALE_FACTOR=2): "@2x" twins, pictures held at 2x, everything else in logical pixels.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
+#include <utility>
+#include <vector>
 
 #include "skin/skin_menu.h"
 #include "skin/skin_picture.h"
@@ -43,12 +46,17 @@ bool InBlocks(const QImage& picture, const QRect& r) {
     return true;
 }
 
-class SkinDensityTest : public ::testing::Test {
+// Every case once with "@2x.bmp" twins (third-party skins) and once with "@2x.png" twins (the
+// drawn set).
+class SkinDensityTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2, as ctest does";
-        session.dir.Picture("normal@2x.bmp", Flat(QSize(2 * kW, 2 * kH), kNormal2x));
-        session.dir.Picture("over@2x.bmp", Flat(QSize(2 * kW, 2 * kH), kOver2x));
+        session.dir.Picture(Twin("normal"), Flat(QSize(2 * kW, 2 * kH), kNormal2x));
+        session.dir.Picture(Twin("over"), Flat(QSize(2 * kW, 2 * kH), kOver2x));
+    }
+    static QString Twin(const char* stem) {
+        return QString::fromLatin1(stem) + "@2x." + QString::fromLatin1(GetParam());
     }
     TSkin& Create() { return session.Create(); }
     const QImage& Canvas() { return session.skin->CanvasPicture(); }
@@ -101,6 +109,46 @@ TEST(TwinFiles, OnlyATwinOfTwiceTheSizeCountsAndAMissingOneIsMadeFromThePlainPic
     EXPECT_TRUE(LoadSkinPictureAt(dir.Folder() + "missing.bmp", 2).isNull());
 }
 
+TEST(TwinFiles, TheBitmapTwinIsTakenWhereItIsThereElseThePngOfTheSameName) {
+    const QImage plain = Flat(QSize(3, 2), kNormalRgb);
+    const QImage twin = Flat(QSize(6, 4), kNormal2x);
+    const QImage wrong = Flat(QSize(6, 5), kNormal2x);
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, QImage>> files;
+        const char* found;  // nullptr: no twin
+        bool pngHoldsABitmap = false;
+    } cases[] = {
+        {"bitmap", {{"a@2x.bmp", twin}}, "a@2x.bmp"},
+        {"png", {{"a@2x.png", twin}}, "a@2x.png"},
+        {"both", {{"a@2x.bmp", twin}, {"a@2x.png", twin}}, "a@2x.bmp"},
+        {"png of the wrong size", {{"a@2x.png", wrong}}, nullptr},
+        // The bitmap is there, so it is the twin, and of the wrong size it is none.
+        {"bitmap of the wrong size beside a png",
+         {{"a@2x.bmp", wrong}, {"a@2x.png", twin}},
+         nullptr},
+        // Read as the name says: a bitmap named .png is no picture.
+        {"bitmap named png", {}, nullptr, true},
+        {"neither", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SkinDir dir;
+        dir.Picture("a.bmp", plain);
+        for (const auto& [name, picture] : c.files) dir.Picture(name, picture);
+        if (c.pngHoldsABitmap) {
+            ASSERT_TRUE(twin.save(dir.Folder() + "a@2x.png", "BMP"));
+        }
+        const QString path = dir.Folder() + "a.bmp";
+        EXPECT_EQ(TwinFile(path, 2), c.found ? dir.Folder() + c.found : QString()) << c.what;
+        EXPECT_EQ(HasTwin(path, 2), c.found != nullptr) << c.what;
+        EXPECT_TRUE(TwinFile(path, 1).isEmpty()) << c.what;
+        const QImage held = LoadSkinPictureAt(path, 2);
+        ASSERT_EQ(held.size(), QSize(6, 4)) << c.what;
+        EXPECT_EQ(held.devicePixelRatio(), 2.0) << c.what;
+        EXPECT_EQ(held.pixel(5, 3), c.found ? kNormal2x : kNormalRgb) << c.what;
+    }
+}
+
 TEST(PixelWorkAt2x, RectanglesAndPointsAreLogicalPixels) {
     QImage canvas = Flat(QSize(16, 12), 0xFF000000);
     canvas.setDevicePixelRatio(2);
@@ -135,7 +183,7 @@ TEST(PixelWorkAt2x, RectanglesAndPointsAreLogicalPixels) {
     EXPECT_EQ(RegionOutsideColour(keyed, RgbToColour(kKey)), QRegion(1, 0, 3, 4));
 }
 
-TEST_F(SkinDensityTest, AShownSkinHoldsTheTwinsWhileElementsStayInLogicalPixels) {
+TEST_P(SkinDensityTest, AShownSkinHoldsTheTwinsWhileElementsStayInLogicalPixels) {
     TSkin& skin = Create();
     EXPECT_EQ(skin.Scale(), 2);
     EXPECT_EQ(Canvas().size(), QSize(2 * kW, 2 * kH));
@@ -154,7 +202,7 @@ TEST_F(SkinDensityTest, AShownSkinHoldsTheTwinsWhileElementsStayInLogicalPixels)
     EXPECT_EQ(session.log.names, (std::vector<QString>{"B", "A"}));
 }
 
-TEST_F(SkinDensityTest, AStatePictureWithoutItsTwinIsThePlainOneInBlocks) {
+TEST_P(SkinDensityTest, AStatePictureWithoutItsTwinIsThePlainOneInBlocks) {
     TSkin& skin = Create();
     skin.SetChecked("A", true);
     const QRect a(10, 10, 20, 10);
@@ -162,8 +210,8 @@ TEST_F(SkinDensityTest, AStatePictureWithoutItsTwinIsThePlainOneInBlocks) {
     EXPECT_TRUE(InBlocks(Canvas(), a));
 }
 
-TEST_F(SkinDensityTest, ASkinWithoutTwinsStaysAt1x) {
-    QFile::remove(session.dir.Folder() + "normal@2x.bmp");
+TEST_P(SkinDensityTest, ASkinWithoutTwinsStaysAt1x) {
+    ASSERT_TRUE(QFile::remove(session.dir.Folder() + Twin("normal")));
     TSkin& skin = Create();
     EXPECT_EQ(skin.Scale(), 1);
     EXPECT_EQ(Canvas().size(), QSize(kW, kH));
@@ -171,7 +219,7 @@ TEST_F(SkinDensityTest, ASkinWithoutTwinsStaysAt1x) {
     EXPECT_EQ(skin.Image()->size(), QSize(kW, kH));
 }
 
-TEST_F(SkinDensityTest, TheTwinsAreReadOnlyWhenTheSkinIsFirstSeen) {
+TEST_P(SkinDensityTest, TheTwinsAreReadOnlyWhenTheSkinIsFirstSeen) {
     session.skin = CreateSkin(session.dir.Folder(), "skin.ini", session.owner.Widget(),
                               session.log.Callback(), 0, 0);
     ASSERT_TRUE(session.skin);
@@ -186,7 +234,7 @@ TEST_F(SkinDensityTest, TheTwinsAreReadOnlyWhenTheSkinIsFirstSeen) {
     EXPECT_EQ(Canvas().pixel(0, 0), kNormal2x);
 }
 
-TEST_F(SkinDensityTest, CaptionsAreDrawnAtTheScreensResolution) {
+TEST_P(SkinDensityTest, CaptionsAreDrawnAtTheScreensResolution) {
     TSkin& skin = Create();
     skin.SetCaptionFont("B", "Wg", 0, 9, 0xFFFFFF, 0);
     const QRect b(30, 20, 20, 10);
@@ -199,10 +247,10 @@ TEST_F(SkinDensityTest, CaptionsAreDrawnAtTheScreensResolution) {
     EXPECT_FALSE(InBlocks(Canvas(), b));
 }
 
-TEST_F(SkinDensityTest, AWindowShapeIsCutInLogicalPixels) {
+TEST_P(SkinDensityTest, AWindowShapeIsCutInLogicalPixels) {
     QImage normal = Flat(QSize(2 * kW, 2 * kH), kNormal2x);
     QPainter(&normal).fillRect(QRect(0, 0, 8, 6), QColor::fromRgb(kKey));
-    session.dir.Picture("normal@2x.bmp", normal);
+    session.dir.Picture(Twin("normal"), normal);
     QImage plain = Flat(QSize(kW, kH), kNormalRgb);
     QPainter(&plain).fillRect(QRect(0, 0, 4, 3), QColor::fromRgb(kKey));
     session.dir.Picture("normal.bmp", plain);
@@ -215,9 +263,9 @@ TEST_F(SkinDensityTest, AWindowShapeIsCutInLogicalPixels) {
     EXPECT_EQ(session.owner.Widget()->mask(), QRegion(0, 0, kW, kH) - QRegion(0, 0, 4, 3));
 }
 
-TEST_F(SkinDensityTest, ASkinAsleepAndAwakeAgainShowsWhatItDrew) {
+TEST_P(SkinDensityTest, ASkinAsleepAndAwakeAgainShowsWhatItDrew) {
     session.dir.Picture("photo.bmp", Flat(QSize(10, 5), 0xFF123456));
-    session.dir.Picture("photo@2x.bmp", Flat(QSize(20, 10), 0xFF654321));
+    session.dir.Picture(Twin("photo"), Flat(QSize(20, 10), 0xFF654321));
     session.dir.Ini("skin.ini", SkinDir::StateScreen(),
                     {"A, 10,10,20,10", "B, 30,20,20,10", "Pic, 2,25,10,5", "Src, 40,2,10,5"});
     TSkin& skin = Create();
@@ -233,6 +281,9 @@ TEST_F(SkinDensityTest, ASkinAsleepAndAwakeAgainShowsWhatItDrew) {
     EXPECT_EQ(Canvas(), before);
     EXPECT_EQ(skin.Image()->Picture(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Twins, SkinDensityTest, ::testing::Values("bmp", "png"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(DensityOfTheSharedControls, MenusArePaintedAtTheDevicesResolution) {
     MenuSkinSettings settings;
@@ -279,17 +330,19 @@ TEST(DensityOfTheSharedControls, ScrollBarsDrawFromTheSheetsTwin) {
     dir.Picture("ScrollBar.bmp", Flat(QSize(kScrollSpriteWidth, kScrollSpriteHeight), kNormalRgb));
     SetScrollBarPicture(dir.Folder() + "ScrollBar.bmp");
     EXPECT_EQ(LoadScrollBarPicture(2), nullptr);
-    dir.Picture("ScrollBar@2x.bmp",
-                Flat(QSize(kScrollSpriteWidth, kScrollSpriteHeight) * 2, kNormal2x));
-    SetScrollBarPicture(dir.Folder() + "ScrollBar.bmp");
-    const auto twin = LoadScrollBarPicture(2);
-    ASSERT_NE(twin, nullptr);
-    EXPECT_EQ(twin->devicePixelRatio(), 2.0);
-    TSkinScrollBar bar(Qt::Vertical, LoadScrollBarPicture());
-    bar.resize(kScrollBarThickness, 100);
-    const QImage shown = bar.grab().toImage();
-    ASSERT_EQ(shown.size(), QSize(2 * kScrollBarThickness, 200));
-    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, kNormal2x);
+    for (const char* name : {"ScrollBar@2x.png", "ScrollBar@2x.bmp"}) {
+        dir.Picture(name, Flat(QSize(kScrollSpriteWidth, kScrollSpriteHeight) * 2, kNormal2x));
+        SetScrollBarPicture(dir.Folder() + "ScrollBar.bmp");
+        const auto twin = LoadScrollBarPicture(2);
+        ASSERT_NE(twin, nullptr) << name;
+        EXPECT_EQ(twin->devicePixelRatio(), 2.0);
+        TSkinScrollBar bar(Qt::Vertical, LoadScrollBarPicture());
+        bar.resize(kScrollBarThickness, 100);
+        const QImage shown = bar.grab().toImage();
+        ASSERT_EQ(shown.size(), QSize(2 * kScrollBarThickness, 200));
+        EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, kNormal2x) << name;
+        ASSERT_TRUE(QFile::remove(dir.Folder() + name));
+    }
     SetScrollBarPicture(QString());
 }
 

@@ -44,7 +44,9 @@ public:
         const QString path = Folder() + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QString lower = name.toLower();
-        const char* format = lower.endsWith(".jpg") || lower.endsWith(".jpeg") ? "JPEG" : "BMP";
+        const char* format = lower.endsWith(".jpg") || lower.endsWith(".jpeg") ? "JPEG"
+                             : lower.endsWith(".png")                          ? "PNG"
+                                                                               : "BMP";
         img.convertToFormat(QImage::Format_RGB32).save(path, format, 100);
     }
     void Picture(const QString& name, int w, int h, QRgb fill) const {

@@ -291,7 +291,8 @@ const std::vector<SkinExpectation>& Specs() {
              Numbered("Macro Button", 10) + Numbered("MacroExtRect", 10) +
              Numbered("MacroLabel", 10),
          false},
-        {"Z310/skin_keyboard.ini", kPictureKeys + QStringList{"KEY_ENTER_EXT"} + kIndicators, false},
+        {"Z310/skin_keyboard.ini", kPictureKeys + QStringList{"KEY_ENTER_EXT"} + kIndicators,
+         false},
     };
     return specs;
 }
@@ -311,6 +312,16 @@ int BitmapDepth(const QString& path) {
     const QByteArray head = f.read(30);
     if (head.size() < 30 || !head.startsWith("BM")) return 0;
     return static_cast<unsigned char>(head[28]) | (static_cast<unsigned char>(head[29]) << 8);
+}
+
+// Bits per pixel of a PNG's colour (8-bit RGB: 24), 0 when it is no 8-bit PNG without alpha.
+int PngDepth(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray head = f.read(26);
+    if (head.size() < 26 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return 0;
+    return head[24] == 8 && head[25] == 2 ? 24 : 0;
 }
 
 // An area the program lays another skin over: never hit and never drawn.
@@ -410,8 +421,10 @@ TEST_P(SkinFile, TwinsAreTwiceTheSizeAndCutTheSameShape) {
     for (const char* key : {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"}) {
         const QString file = ini.Value("SCREEN", key);
         if (file.isEmpty()) continue;
-        EXPECT_TRUE(HasTwin(folder + file, 2)) << expected.file << ' ' << key;
-        EXPECT_EQ(BitmapDepth(TwinPath(folder + file, 2)), 24) << expected.file << ' ' << key;
+        // The twins are compressed; the plain pictures stay plain bitmaps.
+        const QString twin = TwinFile(folder + file, 2);
+        EXPECT_TRUE(twin.endsWith("@2x.png")) << expected.file << ' ' << key;
+        EXPECT_EQ(PngDepth(twin), 24) << expected.file << ' ' << key;
     }
     if (!expected.shaped) return;
     // Each logical pixel the mask cuts is cut whole at 2x, and nothing else is, so the
@@ -419,7 +432,7 @@ TEST_P(SkinFile, TwinsAreTwiceTheSizeAndCutTheSameShape) {
     const QImage mask = LoadSkinPicture(folder + ini.Value("SCREEN", "Mask"));
     const QRgb key = qRgb(255, 0, 254);
     for (const char* state : {"Normal", "Hide"}) {
-        const QImage twin = LoadSkinPicture(TwinPath(folder + ini.Value("SCREEN", state), 2));
+        const QImage twin = LoadSkinPicture(TwinFile(folder + ini.Value("SCREEN", state), 2));
         ASSERT_EQ(twin.size(), mask.size() * 2);
         for (int y = 0; y < twin.height(); ++y)
             for (int x = 0; x < twin.width(); ++x)
@@ -439,6 +452,8 @@ TEST(SkinSet, EveryPictureButTheMasksHasItsTwin) {
         EXPECT_TRUE(HasTwin(path, 2)) << path.toStdString();
     }
     EXPECT_GT(pictures, 100);
+    QDirIterator bitmapTwins(Skins(), {"*@2x.bmp"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(bitmapTwins.hasNext()) << bitmapTwins.next().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, SkinFile, testing::ValuesIn(Specs()),

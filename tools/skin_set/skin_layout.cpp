@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -67,7 +68,7 @@ QString TwinName(const QString& file, int scale) {
     const qsizetype dot = file.lastIndexOf('.');
     const qsizetype slash = file.lastIndexOf('/');
     const qsizetype at = dot > slash ? dot : file.size();
-    return file.left(at) + QStringLiteral("@%1x").arg(scale) + file.mid(at);
+    return file.left(at) + QStringLiteral("@%1x.png").arg(scale);
 }
 
 QImage ScaledCanvas(QSize size, int scale) {
@@ -109,9 +110,26 @@ bool SaveBitmap(const QImage& image, const QString& path) {
     return image.convertToFormat(QImage::Format_RGB888).save(path, "BMP");
 }
 
+bool SavePng(const QImage& image, const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QImageWriter writer(path, "png");
+    writer.setQuality(kPngQuality);
+    return writer.write(image.convertToFormat(QImage::Format_RGB888));
+}
+
 bool SaveTwins(const std::function<QImage(int scale)>& draw, const QString& path) {
-    for (const int scale : kScales)
-        if (!SaveBitmap(draw(scale), TwinName(path, scale))) return false;
+    for (const int scale : kScales) {
+        const QImage picture = draw(scale);
+        if (scale == 1) {
+            if (!SaveBitmap(picture, path)) return false;
+            continue;
+        }
+        const QString twin = TwinName(path, scale);
+        // A bitmap twin an older draw left here would be read instead of this one.
+        const QString oldTwin = twin.chopped(4) + QStringLiteral(".bmp");
+        if (QFileInfo::exists(oldTwin) && !QFile::remove(oldTwin)) return false;
+        if (!SavePng(picture, twin)) return false;
+    }
     return true;
 }
 

@@ -116,8 +116,12 @@ struct Window {
 
 // Pictures are written at these scales: the plain file and its "@2x" twin.
 inline constexpr int kScales[] = {1, 2};
+// The twins' PNG quality: Qt's writer maps quality 100..0 to zlib level 0..9 (89: level 1).
+// Higher levels save little (3.4 MB against 2.0 MB at level 6) and slow the draw by seconds.
+inline constexpr int kPngQuality = 89;
 
-// The file name of a picture's twin at a scale: "name@2x.bmp" beside "name.bmp".
+// The file name of a picture's twin at a scale: "name@2x.png" beside "name.bmp" (the twins,
+// four times the pixels, are compressed; the plain pictures stay bitmaps).
 QString TwinName(const QString& file, int scale);
 
 // A picture of size logical pixels at a scale, painted in logical coordinates.
@@ -131,6 +135,8 @@ bool WriteWindow(const Window& window, const QString& skinsFolder);
 
 // Saves a picture as a 24-bit Windows bitmap.
 bool SaveBitmap(const QImage& image, const QString& path);
+// Saves a picture as a 24-bit PNG.
+bool SavePng(const QImage& image, const QString& path);
 // Saves the picture draw makes at every scale: path and its twins.
 bool SaveTwins(const std::function<QImage(int scale)>& draw, const QString& path);
 
