@@ -524,10 +524,13 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     // A skinned main window is a window (a frame) to a screen reader, as dialogs are dialogs,
     // rather than the bare pane Qt takes a frameless top-level widget for.
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
-        widget->findChild<TSkinImage*>(QString(), Qt::FindDirectChildrenOnly))
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    return nullptr;
+    if (!widget || !widget->isWindow() || qobject_cast<QDialog*>(widget)) return nullptr;
+    // The skin image has no meta-object of its own, so only a dynamic cast tells it apart.
+    const QObjectList& children = widget->children();
+    const bool skinned = std::any_of(children.begin(), children.end(), [](const QObject* child) {
+        return dynamic_cast<const TSkinImage*>(child) != nullptr;
+    });
+    return skinned ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
 }
 
 }  // namespace
