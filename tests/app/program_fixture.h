@@ -20,9 +20,14 @@
 
 namespace z310::test {
 
-// The main window of a program started with "Simulate Hide" in a program folder of its own,
-// on a desktop with a tray host.
-class ProgramWindowTest : public ::testing::Test {
+// The clock goes in first, as a base before the window's: the program's timers take the
+// clock in force when they are made.
+struct FakeClockFirst {
+    FakeClockScope clock;
+};
+
+// The main window of a program in a program folder of its own, not yet started.
+class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
@@ -32,10 +37,6 @@ protected:
         QDir().mkpath(Config());
         WriteAll(Config() + "config_main.ini", "[Setting]\r\nLanguage=0\r\n");
         SetAppTerminating(false);
-        form_.SetTrayHostProbe([] { return true; });  // "Hide" keeps it in a tray
-        ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
-        form_.PostCreateStart();
-        ASSERT_TRUE(form_.HasMainSkin());
     }
     void TearDown() override {
         form_.FormDestroy();
@@ -52,6 +53,19 @@ protected:
     QByteArray oldRuntime_;
     InstanceChannel channel_{"Main Window Test"};
     TForm1 form_;
+};
+
+// The same program started with "Simulate Hide", on a desktop with a tray host.
+class ProgramWindowTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        form_.SetTrayHostProbe([] { return true; });  // "Hide" keeps it in a tray
+        ASSERT_TRUE(form_.Construct(channel_, {"Simulate", "Hide"}));
+        form_.PostCreateStart();
+        ASSERT_TRUE(form_.HasMainSkin());
+    }
 };
 
 }  // namespace z310::test

@@ -6,47 +6,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-
-#include "../support/test_env.h"
-#include "app/main_window.h"
-#include "base/paths.h"
 #include "base/wait.h"
 #include "device/class_device.h"
 #include "device/hid_link.h"
 #include "lang/own_texts.h"
-#include "platform/instance_channel.h"
+#include "program_fixture.h"
 #include "shell/registry.h"
-#include "shell/shell_state.h"
 #include "sim/sim_transport.h"
 #include "sim/virtual_keyboard.h"
-#include "skin/skin.h"
-#include "skin/skin_button.h"
 
 namespace z310 {
 namespace {
 
 // The program started with "Simulate" and the given words on a fake clock; trayHost is what
 // the desktop answers when asked for a tray host.
-class StartWindowTest : public ::testing::Test {
+class StartWindowTest : public test::FakeClockFirst, public test::ProgramFolderTest {
 protected:
     void SetUp() override {
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-        ASSERT_TRUE(test::InstallProgramCopy(folder_.path(), {}));
-        SetProgramFolder(folder_.path());
-        QDir().mkpath(folder_.path() + "/config");
-        test::WriteAll(folder_.path() + "/config/config_main.ini", "[Setting]\r\nLanguage=0\r\n");
-        SetAppTerminating(false);
+        ProgramFolderTest::SetUp();
         form_.SetTrayHostProbe([this] { return trayHost_; });
-    }
-    void TearDown() override {
-        form_.FormDestroy();
-        SetAppTerminating(false);
-        SetProgramFolder(QString());
-        Shell() = ShellState();
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     }
     // plugged: whether the virtual keyboard is there when the devices start.
     void Start(QStringList words, bool plugged = true) {
@@ -89,13 +67,7 @@ protected:
             EXPECT_TRUE(Enabled(on)) << on;
     }
 
-    test::FakeClockScope clock_;  // first: it outlives every timer of the form
-    QTemporaryDir runtime_;
-    QTemporaryDir folder_;
-    QByteArray oldRuntime_;
-    InstanceChannel channel_{"Start Window Test"};
     bool trayHost_ = false;
-    TForm1 form_;
 };
 
 TEST_F(StartWindowTest, NoTrayNoKeyboardShowsTheWindowUntilOneConnects) {
@@ -142,12 +114,12 @@ class HideWaitTest : public StartWindowTest, public ::testing::WithParamInterfac
 TEST_P(HideWaitTest, WaitsTenSecondsForATrayHost) {
     const HideCase& c = GetParam();
     Start({"Hide"}, c.plugged);
-    FakeClock& clock = clock_.clock();
-    const double start = clock.NowMs();
+    FakeClock& fake = clock.clock();
+    const double start = fake.NowMs();
     auto until = [&](double ms) {
-        while (clock.NowMs() - start < ms) {
-            trayHost_ = c.trayAfterMs >= 0 && clock.NowMs() - start >= c.trayAfterMs;
-            clock.Advance(50);
+        while (fake.NowMs() - start < ms) {
+            trayHost_ = c.trayAfterMs >= 0 && fake.NowMs() - start >= c.trayAfterMs;
+            fake.Advance(50);
         }
     };
     until(9900);

@@ -83,11 +83,6 @@ private:
     int turns_ = 0;
 };
 
-// The clock goes in first: the program's timers take the clock in force when they are made.
-struct FakeClockFirst {
-    test::FakeClockScope clock;
-};
-
 std::vector<uint8_t> InputReport(uint8_t code, std::initializer_list<uint8_t> data = {}) {
     std::vector<uint8_t> r(kbd::kReportLength, 0);
     r[0] = kbd::kReportId;
@@ -128,7 +123,7 @@ const Misbehaviour kMisbehaviours[] = {
      }},
 };
 
-class MisbehavingKeyboardTest : public FakeClockFirst, public test::ProgramWindowTest {
+class MisbehavingKeyboardTest : public test::FakeClockFirst, public test::ProgramWindowTest {
 protected:
     void SetUp() override {
         SetRepeatRate(&repeat_);
