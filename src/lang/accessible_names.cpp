@@ -3,6 +3,7 @@
 
 #include "lang/accessible_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "lang/language.h"
@@ -129,19 +130,8 @@ size_t Language() {
 // The entry of element and the number its name ends in (-1 for an entry without '#').
 const ElementName* Find(const QString& element, int* number) {
     for (const ElementName& e : kNames) {
-        const QLatin1String key(e.element);
-        if (!key.endsWith('#')) {
-            if (element == key) {
-                *number = -1;
-                return &e;
-            }
-            continue;
-        }
-        const QLatin1String prefix = key.chopped(1);
-        bool ok = false;
-        const int n = element.startsWith(prefix) ? element.mid(prefix.size()).toInt(&ok) : 0;
-        if (ok && n >= 0 && element.size() > prefix.size() && element[prefix.size()].isDigit()) {
-            *number = n;
+        if (const std::optional<int> n = MatchElementPattern(element, e.element)) {
+            *number = *n;
             return &e;
         }
     }
@@ -149,6 +139,19 @@ const ElementName* Find(const QString& element, int* number) {
 }
 
 }  // namespace
+
+std::optional<int> MatchElementPattern(const QString& element, const char* pattern) {
+    const QLatin1String key(pattern);
+    if (!key.endsWith('#')) return element == key ? std::optional<int>(-1) : std::nullopt;
+    const QLatin1String prefix = key.chopped(1);
+    if (!element.startsWith(prefix) || element.size() == prefix.size() ||
+        !std::all_of(element.begin() + prefix.size(), element.end(),
+                     [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    bool ok = false;
+    const int n = element.mid(prefix.size()).toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
 
 QString AccessibleElementName(const QString& element) {
     int number = -1;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace z310 {
 
@@ -16,6 +17,11 @@ QString AccessibleElementName(const QString& element);
 // Elements whose caption shows a state rather than what they are (the language button
 // shows the language): their listed name names them, the caption is their value.
 bool AccessibleNameOverCaption(const QString& element);
+
+// Whether an element is named by a pattern of the tables, in which a trailing '#' stands for
+// the number the name ends in: that number, -1 for a pattern without '#', nothing when the
+// name does not match.
+std::optional<int> MatchElementPattern(const QString& element, const char* pattern);
 
 // The description of a key of the keyboard picture: its colour (0x00BBGGRR).
 QString AccessibleKeyColour(uint32_t colour);

@@ -92,18 +92,9 @@ QStringList LabelsOf(const QString& element) {
     return labels;
 }
 
-bool NameMatches(const QString& name, const char* pattern) {
-    const QLatin1String p(pattern);
-    if (!p.endsWith('#')) return name == p;
-    const QLatin1String prefix = p.chopped(1);
-    if (!name.startsWith(prefix) || name.size() == prefix.size()) return false;
-    return std::all_of(name.begin() + prefix.size(), name.end(),
-                       [](QChar c) { return c.isDigit(); });
-}
-
 std::optional<QAccessible::Role> ListedRole(const QString& name) {
     for (const RoleOf& r : kRoles)
-        if (NameMatches(name, r.element)) return r.role;
+        if (MatchElementPattern(name, r.element)) return r.role;
     return std::nullopt;
 }
 
