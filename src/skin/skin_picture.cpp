@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/twin_name.h"
+
 namespace z310 {
 
 namespace {
@@ -77,16 +79,6 @@ QSize LogicalSize(const QImage& picture) {
 
 namespace {
 
-// The twin's name at a scale with the extension given ("" keeps the plain picture's).
-QString TwinName(const QString& path, int scale, QLatin1String extension) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype at = dot > slash ? dot : path.size();
-    return path.left(at) + QStringLiteral("@%1x").arg(scale) +
-           (extension.isEmpty() ? path.mid(at) : QString(extension));
-}
-
 QByteArray PictureFormat(const QString& path) {
     const QString lower = path.toLower();
     if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg")))
@@ -111,14 +103,14 @@ QSize StoredSize(const QString& path) {
 
 QString TwinPath(const QString& path, int scale) {
     if (scale <= 1 || path.isEmpty()) return path;
-    return TwinName(path, scale, QLatin1String());
+    return PictureTwinName(path, scale);
 }
 
 QString TwinFile(const QString& path, int scale) {
     if (scale <= 1 || path.isEmpty()) return QString();
     QString twin = TwinPath(path, scale);
     if (!QFileInfo(twin).isFile()) {
-        twin = TwinName(path, scale, QLatin1String(".png"));
+        twin = PictureTwinName(path, scale, QLatin1String(".png"));
         if (!QFileInfo(twin).isFile()) return QString();
     }
     const QSize plain = StoredSize(path);

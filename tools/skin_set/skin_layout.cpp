@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include "base/twin_name.h"
 #include "style.h"
 
 namespace z310::skingen {
@@ -64,11 +65,7 @@ QRect Window::RectOf(const QString& name) const {
 }
 
 QString TwinName(const QString& file, int scale) {
-    if (scale == 1) return file;
-    const qsizetype dot = file.lastIndexOf('.');
-    const qsizetype slash = file.lastIndexOf('/');
-    const qsizetype at = dot > slash ? dot : file.size();
-    return file.left(at) + QStringLiteral("@%1x.png").arg(scale);
+    return scale == 1 ? file : PictureTwinName(file, scale, QLatin1String(".png"));
 }
 
 QImage ScaledCanvas(QSize size, int scale) {
@@ -126,7 +123,7 @@ bool SaveTwins(const std::function<QImage(int scale)>& draw, const QString& path
         }
         const QString twin = TwinName(path, scale);
         // A bitmap twin an older draw left here would be read instead of this one.
-        const QString oldTwin = twin.chopped(4) + QStringLiteral(".bmp");
+        const QString oldTwin = PictureTwinName(path, scale);
         if (QFileInfo::exists(oldTwin) && !QFile::remove(oldTwin)) return false;
         if (!SavePng(picture, twin)) return false;
     }
